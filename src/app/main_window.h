@@ -3,10 +3,10 @@
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "app/parameter_panel.h"
 #include "app/qt_gui_thread.h"
 #include "control/device_link.h"
 #include "control/readouts.h"
@@ -39,7 +39,7 @@ class TscDeviceBox;
 //
 // Thread safety: GUI thread only; the two timers and the serial port deliver their events
 // there.
-class TFMain : public QWidget, private ParamFieldSink {
+class TFMain : public QWidget {
     Q_OBJECT
 
   public:
@@ -69,13 +69,12 @@ class TFMain : public QWidget, private ParamFieldSink {
     void BuildBanner();
     void BuildWorkArea();
     void BuildButtonRow();
-    void BuildAdcMathPanel();
-    void BuildParameterRow(QWidget* panel, const ParamField& field, const char* caption, int y,
-                           int labelX, int fieldX, int fieldWidth, int readX, int writeX);
+    void BuildOptionsArea();
     void BuildSavePanel();
     void BuildConnectionPanel();
     void BuildViewPanel();
     void BuildMorePanel();
+    void BuildStatusBar();
     void FormCreate();
     void FormDestroy();
     bool LoadSettings();
@@ -87,10 +86,6 @@ class TFMain : public QWidget, private ParamFieldSink {
     void LabelBanerClick();
     void MoreItemChange();
     void ShowOptionsPanel(QWidget* panel);
-    void ShowSubPanel(QWidget* panel);
-    void ReadButtonClick(const ParamField& field);
-    void WriteButtonClick(const ParamField& field);
-    void calib3Change(QLineEdit* edit);
     void SpeedButton1Click();
     void save_buttonClick();
     void file_name_buttonClick();
@@ -106,20 +101,14 @@ class TFMain : public QWidget, private ParamFieldSink {
 
     void PaintConnection();
     void PaintRecording(const RecorderCaptions& captions);
-    void PaintFieldOutcome(QLineEdit* edit, const FieldOutcome& outcome);
     double ChartWindowSeconds() const;
-
-    // ParamFieldSink: the module's answers land in the option panels.
-    int ParamDecimals() const override;
-    void ShowParamText(ParamCode code, const std::string& text) override;
-    void SelectParamItem(ParamCode code, uint32_t index) override;
-    void ShowFirmware(const std::string& text) override;
 
     RegionalSettings regional_;
     std::string settingsPath_;
     std::function<void(const QString&)> errorBox_;
     QtGuiThread gui_;
     SystemClock clock_;
+    ParameterPanel params_;  // before the link: the module's answers land there
     std::unique_ptr<DeviceLink> link_;
     Readouts readouts_;
 
@@ -147,11 +136,6 @@ class TFMain : public QWidget, private ParamFieldSink {
 
     // Options area.
     std::array<QFrame*, 5> optionPanels_{};
-    std::array<QFrame*, 4> subPanels_{};
-    std::map<int, QLineEdit*> paramEdits_;  // by code
-    std::map<int, QComboBox*> paramLists_;  // by code
-    std::array<QLineEdit*, 4> unitFields_{};
-    std::array<QLineEdit*, 4> nameFields_{};
 
     QCheckBox* save_auto = nullptr;
     std::array<QCheckBox*, 7> saveColumns_{};  // date, time, counter, adc1, adc2, math1, math2

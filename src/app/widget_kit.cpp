@@ -1,0 +1,145 @@
+#include "app/widget_kit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "link/param_commands.h"
+
+namespace quorvel {
+namespace {
+
+class ClickFilter final : public QObject {
+  public:
+    ClickFilter(std::function<void()> onClick, QObject* parent)
+        : QObject(parent), onClick_(std::move(onClick)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        } else if (event->type() == QEvent::MouseButtonRelease && pressed_) {
+            pressed_ = false;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                widget->rect().contains(mouse->position().toPoint())) {
+                onClick_();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> onClick_;
+    bool pressed_ = false;
+};
+
+// Keeps the text before the last change: QLineEdit reports the new text first
+// (textChanged) and only then whether the user made it (textEdited).
+class TypingLimit final : public QObject {
+  public:
+    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit) {
+        current_ = edit->text();
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            previous_ = current_;
+            current_ = text;
+        });
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (text.size() <= limit_ || text.size() <= previous_.size()) return;
+            const int cursor =
+                edit_->cursorPosition() - static_cast<int>(text.size() - previous_.size());
+            edit_->setText(previous_);
+            edit_->setCursorPosition(std::max(0, cursor));
+        });
+    }
+
+  private:
+    QLineEdit* edit_;
+    int limit_;
+    QString previous_;
+    QString current_;
+};
+
+}  // namespace
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QColor ToQColor(Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h) {
+    auto* label = new QLabel(Text(text), parent);
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+QFrame* Panel(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* panel = Make<QFrame>(parent, name, x, y, w, h);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    return panel;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint, int x,
+                    int y, int w, int h) {
+    auto* button = Make<QPushButton>(parent, name, x, y, w, h);
+    button->setText(Text(caption));
+    if (hint != nullptr) button->setToolTip(Text(hint));
+    return button;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const char* caption, int x, int y, int w) {
+    auto* box = Make<QCheckBox>(parent, name, x, y, w, 18);
+    box->setText(Text(caption));
+    box->setChecked(true);
+    return box;
+}
+
+QComboBox* List(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w) {
+    auto* list = Make<QComboBox>(parent, name, x, y, w, 21);
+    list->addItems(items);
+    return list;
+}
+
+QStringList Items(std::span<const char* const> items) {
+    QStringList list;
+    for (const char* item : items) list << Text(item);
+    return list;
+}
+
+QStringList Digits(int from, int to) {
+    QStringList list;
+    for (int i = from; i <= to; ++i) list << QString::number(i);
+    return list;
+}
+
+void OnClick(QWidget* widget, std::function<void()> onClick) {
+    widget->installEventFilter(new ClickFilter(std::move(onClick), widget));
+}
+
+void SetFieldColour(QLineEdit* edit, std::optional<QColor> colour) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base,
+                     colour ? *colour : QApplication::palette().color(QPalette::Base));
+    edit->setPalette(palette);
+}
+
+void LimitTyping(QLineEdit* edit, int limit) {
+    new TypingLimit(edit, limit);
+}
+
+bool AskYesNo(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace quorvel
