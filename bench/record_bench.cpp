@@ -43,7 +43,7 @@ BENCHMARK(BM_RecordMeasurement);
 void BM_RecordMeasurement_WriteOnlyBaseline(benchmark::State& state) {
     const std::string path = BenchFile("quorvel-bench-write.csv");
     std::filesystem::remove(path);
-    RecordFile file;
+    OsRecordFile file;
     file.Open(path);
     const std::string line = "2014-05-30;08:05:59;12345;1,25;12,00;13,25;-10,75;\r\n";
     for (auto _ : state) file.Write(line.data(), line.size());

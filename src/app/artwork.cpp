@@ -1,5 +1,6 @@
 #include "app/artwork.h"
 
+#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +36,17 @@ void Wave(QPainter& p, const QRectF& r, double cycles, const QColor& colour, dou
 }  // namespace
 
 QFont ProgramFont(int pixelSize) {
+    // Where the system has no Tahoma (Linux), Wine's free face with Tahoma's metrics stands
+    // in (Debian's fonts-wine), so captions fit the widths the window was laid out for.
+    static const bool registered = [] {
+        if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return true;
+        for (const char* file :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        }
+        return true;
+    }();
+    (void)registered;
     QFont font;
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});

@@ -10,7 +10,7 @@ namespace quorvel {
 // The program's pictures, drawn in code: the window icon, the button glyphs and the two
 // banner images.
 QIcon AppIcon();
-// The program's font: Tahoma where there is one, elsewhere the nearest in width.
+// The program's font: Tahoma, or Wine's face of it, elsewhere the nearest in width.
 QFont ProgramFont(int pixelSize);
 // Glyphs by name: help, display, chart, options, module, save, connection, view, more,
 // refresh.

@@ -44,10 +44,6 @@ QLabel* Warning(QWidget* parent, const char* name, const char* text, int x, int 
     label->setGeometry(x, y, w, h);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33); background: transparent;"));
-    // Tahoma's width where there is no Tahoma: the warnings must fit their boxes.
-    QFont font = label->font();
-    font.setPixelSize(10);
-    label->setFont(font);
     return label;
 }
 

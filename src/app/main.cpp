@@ -6,10 +6,12 @@
 #include "app/exit_signals.h"
 #include "app/intro_window.h"
 #include "app/main_window.h"
+#include "app/qt_translation.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Analog"));
+    quorvel::InstallQtTranslation(QLocale::system());
     // From the start: a SIGTERM during start-up still ends through the exit sequence.
     quorvel::QuitOnExitSignals();
     try {

@@ -173,8 +173,10 @@ bool TFMain::LoadSettings() {
     const auto select = [](QComboBox* list, int32_t index) {
         list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
     };
-    for (int i = 0; i < 4; ++i) params_.UnitField(i)->setText(QString::fromStdString(o.units[i]));
-    for (int i = 0; i < 4; ++i) params_.NameField(i)->setText(QString::fromStdString(o.names[i]));
+    for (int i = 0; i < 4; ++i)
+        SetWholeText(params_.UnitField(i), QString::fromStdString(o.units[i]));
+    for (int i = 0; i < 4; ++i)
+        SetWholeText(params_.NameField(i), QString::fromStdString(o.names[i]));
     for (int i = 0; i < 4; ++i) {
         showOptions_[i]->setChecked(o.show[i]);
         ShowClick(i);
@@ -195,8 +197,8 @@ bool TFMain::LoadSettings() {
     ShowBanerClick();
     ShowHint->setChecked(o.showHint);
     ShowHintClick();
-    chmin->setText(QString::fromStdString(o.chartYmin));
-    chmax->setText(QString::fromStdString(o.chartYmax));
+    SetWholeText(chmin, QString::fromStdString(o.chartYmin));
+    SetWholeText(chmax, QString::fromStdString(o.chartYmax));
     ChartTime->setTime(QTime(0, 0, 0).addSecs(o.chartTime));
     ChartTimeChange();  // also when the stored time equals the picker's: 0 becomes a second
     RecordingOptionsChange();

@@ -163,7 +163,7 @@ void ParameterPanel::WriteButtonClick(const ParamField& field) {
 
 void ParameterPanel::PaintFieldOutcome(QLineEdit* edit, const FieldOutcome& outcome) {
     if (outcome.text) {
-        edit->setText(QString::fromStdString(*outcome.text));
+        SetWholeText(edit, QString::fromStdString(*outcome.text));
         calib3Change(edit);
     }
     if (!outcome.mark) return;
@@ -190,7 +190,8 @@ int ParameterPanel::ParamDecimals() const {
 
 void ParameterPanel::ShowParamText(ParamCode code, const std::string& text) {
     if (const auto edit = edits_.find(code); edit != edits_.end()) {
-        edit->second->setText(QString::fromStdString(text));
+        SetWholeText(edit->second, QString::fromStdString(text));
+        edit->second->setCursorPosition(0);  // a number wider than the field: its first digits
         SetFieldColour(edit->second, std::nullopt);
     }
 }

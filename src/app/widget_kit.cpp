@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QValidator>
+#include <algorithm>
 
 #include "link/param_commands.h"
 
@@ -40,30 +42,26 @@ class ClickFilter final : public QObject {
     bool pressed_ = false;
 };
 
-// Keeps the text before the last change: QLineEdit reports the new text first
-// (textChanged) and only then whether the user made it (textEdited).
-class TypingLimit final : public QObject {
+// What the user types or pastes passes the validator, and an edit it finds invalid is
+// undone. Text the program sets passes it too, but is kept whatever the verdict; only the
+// verdict would then let the user's next edit through, so SetWholeText raises the allowance
+// before it sets a long text.
+class TypingLimit final : public QValidator {
   public:
-    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit) {
-        current_ = edit->text();
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            previous_ = current_;
-            current_ = text;
-        });
+    TypingLimit(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit) {
+        // A user who shortens a long text may not lengthen it again.
         connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (text.size() <= limit_ || text.size() <= previous_.size()) return;
-            const int cursor =
-                edit_->cursorPosition() - static_cast<int>(text.size() - previous_.size());
-            edit_->setText(previous_);
-            edit_->setCursorPosition(std::max(0, cursor));
+            allowance_ = std::min(allowance_, static_cast<int>(text.size()));
         });
     }
+    State validate(QString& input, int&) const override {
+        return input.size() <= std::max(limit_, allowance_) ? Acceptable : Invalid;
+    }
+    void Allow(int length) const { allowance_ = length; }
 
   private:
-    QLineEdit* edit_;
     int limit_;
-    QString previous_;
-    QString current_;
+    mutable int allowance_ = 0;  // the length of the last text the program set
 };
 
 }  // namespace
@@ -134,7 +132,14 @@ void SetFieldColour(QLineEdit* edit, std::optional<QColor> colour) {
 }
 
 void LimitTyping(QLineEdit* edit, int limit) {
-    new TypingLimit(edit, limit);
+    edit->setValidator(new TypingLimit(edit, limit));
+}
+
+void SetWholeText(QLineEdit* edit, const QString& text) {
+    if (const auto* limit = dynamic_cast<const TypingLimit*>(edit->validator())) {
+        limit->Allow(static_cast<int>(text.size()));
+    }
+    edit->setText(text);
 }
 
 bool AskYesNo(const QString& title, const QString& text) {

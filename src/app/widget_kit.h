@@ -53,10 +53,11 @@ void OnClick(QWidget* widget, std::function<void()> onClick);
 void SetFieldColour(QLineEdit* edit, std::optional<QColor> colour);
 
 // Limits what the user types into `edit` to `limit` characters. Unlike QLineEdit's own
-// maximum length, text the program sets is never cut: a module answer or a stored option
-// is shown whole, and what is shown is what a write sends back. The user may shorten such
-// a text but not lengthen it.
+// maximum length, this never cuts text the program sets with SetWholeText: a module answer
+// or a stored option is shown whole, and what is shown is what a write sends back. The
+// user may shorten such a text but not lengthen it.
 void LimitTyping(QLineEdit* edit, int limit);
+void SetWholeText(QLineEdit* edit, const QString& text);
 
 // A Yes/No question without an owner window and without an icon; the buttons speak the
 // system's language. true for Yes.

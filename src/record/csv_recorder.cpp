@@ -82,28 +82,28 @@ void CsvRecorder::AppendRecord(const std::string& fileName, std::string_view lin
         // The folder may exist by now, or the other program may have let go of the file.
         OpenRecordFile(fileName);
     }
-    if (!recordStream_.IsOpen()) return;
-    if (recordStream_.Write(line.data(), line.size())) unsynced_ = true;
+    if (!recordStream_->IsOpen()) return;
+    if (recordStream_->Write(line.data(), line.size())) unsynced_ = true;
 }
 
 void CsvRecorder::OpenRecordFile(const std::string& fileName) {
     openFileName_ = fileName;
-    openFailed_ = !recordStream_.Open(fileName);
+    openFailed_ = !recordStream_->Open(fileName);
     if (openFailed_) {
         failedOpenAt_ = lineTime_;
         return;
     }
-    if (recordStream_.Write(kCsvHeader.data(), kCsvHeader.size())) unsynced_ = true;
+    if (recordStream_->Write(kCsvHeader.data(), kCsvHeader.size())) unsynced_ = true;
 }
 
 void CsvRecorder::FlushTick() {
-    if (!unsynced_) return;
-    recordStream_.Sync();
+    if (!unsynced_ || diskSync_.Busy()) return;
+    if (std::function<void()> job = recordStream_->SyncJob()) diskSync_.Post(std::move(job));
     unsynced_ = false;
 }
 
 void CsvRecorder::CloseRecordFile() {
-    recordStream_.Close();
+    recordStream_->Close();
     unsynced_ = false;
     openFailed_ = false;
     openFileName_.clear();

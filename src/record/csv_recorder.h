@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "link/measurement_set.h"
+#include "record/disk_sync.h"
 #include "record/record_file.h"
 #include "regional/date_time_text.h"
 #include "regional/regional_settings.h"
@@ -46,15 +48,18 @@ inline constexpr std::string_view kCsvHeader =
 // Files are opened by the first record after recording starts and after every change of
 // file, and each record goes to the operating system as it is written. A file that cannot
 // be opened is tried again at the next record of a later second; a failed write loses that
-// record only. The owner's once-a-second tick (FlushTick) pushes what was written to the
-// disk, so that the receive path never waits for it.
+// record only. The owner's once-a-second tick (FlushTick) has what was written pushed to the
+// disk on a thread of its own, so that neither the receive path nor the display waits for
+// a slow disk.
 //
-// Thread safety: none needed; every call comes from the GUI thread (the receive path, the
-// handlers, the statistics tick).
+// Thread safety: every call comes from the GUI thread (the receive path, the handlers, the
+// statistics tick); only the push to the disk runs elsewhere (DiskSync).
 class CsvRecorder final : public MeasurementRecorder {
   public:
-    CsvRecorder(const Clock& clock, RegionalSettings regional)
-        : clock_(clock), regional_(std::move(regional)) {}
+    // `file` stands in for the operating system's file (tests).
+    CsvRecorder(const Clock& clock, RegionalSettings regional,
+                std::unique_ptr<RecordFile> file = std::make_unique<OsRecordFile>())
+        : clock_(clock), regional_(std::move(regional)), recordStream_(std::move(file)) {}
 
     RecorderOptions& Options() { return options_; }
 
@@ -68,8 +73,8 @@ class CsvRecorder final : public MeasurementRecorder {
     void AppendRecord(const std::string& fileName, std::string_view line);
     RecorderCaptions SetRecording();
     void CloseRecordFile();
-    // Once a second (the statistics tick): records written since the last tick reach the
-    // disk.
+    // Once a second (the statistics tick): records written since the last tick are pushed
+    // to the disk, in the background; while an earlier push still runs, at a later tick.
     void FlushTick();
 
     // Handlers of the recorder's controls.
@@ -95,13 +100,14 @@ class CsvRecorder final : public MeasurementRecorder {
     RecorderOptions options_;
 
     bool recordingActive_ = false;
-    RecordFile recordStream_;
+    std::unique_ptr<RecordFile> recordStream_;
     std::string openFileName_;
     bool openFailed_ = false;     // the file of openFileName_ could not be opened
     LocalDateTime failedOpenAt_;  // and when that was found out
     bool unsynced_ = false;       // written since the last push to the disk
     LocalDateTime lineTime_;      // the clock reading of recordLine_
     std::string recordLine_;
+    DiskSync diskSync_;  // last: its destruction waits for a push that still runs
 
     std::string fileName_;
     std::string baseName_;

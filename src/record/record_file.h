@@ -2,27 +2,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quorvel {
 
-// A measurement file opened for appending. Every Write goes to the operating system at
-// once with a single call, so a failed write (disk full) costs exactly that record and a
-// crash of the program costs nothing written so far. Sync asks the OS to put the data on
-// the disk.
+// A measurement file opened for appending, as the recorder writes it: the operating system's
+// file, or a stand-in in tests.
 class RecordFile {
   public:
-    RecordFile() = default;
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
-    ~RecordFile() { Close(); }
+    virtual ~RecordFile() = default;
 
     // Opens `path` (UTF-8) for appending, creating it when missing.
-    bool Open(const std::string& path);
-    bool Write(const char* bytes, size_t count);
-    bool Sync();
-    bool Close();  // true when nothing was open or the close succeeded
-    bool IsOpen() const { return handle_ != kNoHandle; }
+    virtual bool Open(const std::string& path) = 0;
+    virtual bool Write(const char* bytes, size_t count) = 0;
+    // A job that pushes what was written so far to the disk. It holds a handle of its own
+    // to the file, so it may run on another thread, and after Close. Empty when nothing is
+    // open.
+    virtual std::function<void()> SyncJob() = 0;
+    virtual bool Close() = 0;  // true when nothing was open or the close succeeded
+    virtual bool IsOpen() const = 0;
+};
+
+// The operating system's file. Every Write goes to the OS at once with a single call, so a
+// failed write (disk full) costs exactly that record and a crash of the program costs
+// nothing written so far.
+class OsRecordFile final : public RecordFile {
+  public:
+    OsRecordFile() = default;
+    OsRecordFile(const OsRecordFile&) = delete;
+    OsRecordFile& operator=(const OsRecordFile&) = delete;
+    ~OsRecordFile() override { Close(); }
+
+    bool Open(const std::string& path) override;
+    bool Write(const char* bytes, size_t count) override;
+    std::function<void()> SyncJob() override;
+    bool Close() override;
+    bool IsOpen() const override { return handle_ != kNoHandle; }
 
   private:
     static constexpr intptr_t kNoHandle = -1;

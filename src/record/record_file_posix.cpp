@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "record/record_file.h"
 
 namespace quorvel {
 
-bool RecordFile::Open(const std::string& path) {
+bool OsRecordFile::Open(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -14,7 +16,7 @@ bool RecordFile::Open(const std::string& path) {
     return true;
 }
 
-bool RecordFile::Write(const char* bytes, size_t count) {
+bool OsRecordFile::Write(const char* bytes, size_t count) {
     if (!IsOpen()) return false;
     while (count > 0) {
         const ssize_t written = ::write(static_cast<int>(handle_), bytes, count);
@@ -26,11 +28,17 @@ bool RecordFile::Write(const char* bytes, size_t count) {
     return true;
 }
 
-bool RecordFile::Sync() {
-    return IsOpen() && ::fdatasync(static_cast<int>(handle_)) == 0;
+std::function<void()> OsRecordFile::SyncJob() {
+    if (!IsOpen()) return {};
+    // A descriptor of its own: the file may be closed, and its number reused, while the
+    // push still runs.
+    const int fd = ::fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return {};
+    const auto own = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
+    return [fd, own] { ::fdatasync(fd); };
 }
 
-bool RecordFile::Close() {
+bool OsRecordFile::Close() {
     if (!IsOpen()) return true;
     const int fd = static_cast<int>(handle_);
     handle_ = kNoHandle;

@@ -2,6 +2,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "record/record_file.h"
@@ -16,7 +17,7 @@ HANDLE AsHandle(intptr_t handle) {
 
 }  // namespace
 
-bool RecordFile::Open(const std::string& path) {
+bool OsRecordFile::Open(const std::string& path) {
     Close();
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end of the file.
     const HANDLE file = CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
@@ -27,18 +28,27 @@ bool RecordFile::Open(const std::string& path) {
     return true;
 }
 
-bool RecordFile::Write(const char* bytes, size_t count) {
+bool OsRecordFile::Write(const char* bytes, size_t count) {
     if (!IsOpen()) return false;
     DWORD written = 0;
     return WriteFile(AsHandle(handle_), bytes, static_cast<DWORD>(count), &written, nullptr) &&
            written == count;
 }
 
-bool RecordFile::Sync() {
-    return IsOpen() && FlushFileBuffers(AsHandle(handle_));
+std::function<void()> OsRecordFile::SyncJob() {
+    if (!IsOpen()) return {};
+    // A handle of its own: the file may be closed while the push still runs.
+    HANDLE own = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, AsHandle(handle_), process, &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return {};
+    }
+    const auto closer = std::shared_ptr<void>(own, [](void* h) { CloseHandle(h); });
+    return [closer] { FlushFileBuffers(closer.get()); };
 }
 
-bool RecordFile::Close() {
+bool OsRecordFile::Close() {
     if (!IsOpen()) return true;
     const HANDLE file = AsHandle(handle_);
     handle_ = kNoHandle;

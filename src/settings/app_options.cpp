@@ -69,6 +69,16 @@ class Writer {
     bool ok_ = true;
 };
 
+// A limit as the field shows it, in hundredths: what the text says to two decimals, further
+// decimals cut off toward zero. 1,15 is 114.99999999999999 hundredths in binary; taken
+// truncated it would lose 0.01 at every exit.
+double Hundredths(double value) {
+    const double scaled = value * 100;
+    const double nearest = std::nearbyint(scaled);
+    if (std::fabs(scaled - nearest) <= 1e-9 * std::max(1.0, std::fabs(scaled))) return nearest;
+    return std::trunc(scaled);
+}
+
 std::string Limit(int32_t hundredths, const RegionalSettings& regional) {
     return FormatFixed(hundredths / 100.0, 2, regional);
 }
@@ -131,8 +141,8 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     const std::optional<double> low = ParseFloat(o.chartYmin, regional);
     const std::optional<double> high = ParseFloat(o.chartYmax, regional);
     const auto hundredths = [](double v) {
-        const double t = std::trunc(v * 100);
-        return static_cast<int32_t>(std::clamp(t, double(INT32_MIN), double(INT32_MAX)));
+        return static_cast<int32_t>(
+            std::clamp(Hundredths(v), double(INT32_MIN), double(INT32_MAX)));
     };
     if (low) w.Integer("ChartYmin", hundredths(*low));
     if (low && high) {

@@ -8,20 +8,87 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/device_box.h"
 #include "app/intro_window.h"
+#include "app/qt_translation.h"
+#include "link/frame_builder.h"
+#include "sim/pty_module_server.h"
 #include "view/trend_chart.h"
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quorvel {
 namespace {
+
+// What a modal box that opened showed, before the helper answered it.
+struct SeenBox {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// Answers the next modal message box with `answer`, recording what it showed; every box
+// after it is closed too, so that a test never waits for a person.
+class BoxAnswerer {
+  public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            if (!seen.shown) {
+                seen.shown = true;
+                seen.title = box->windowTitle();
+                seen.text = box->text();
+                seen.icon = box->icon();
+                for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
+                ++count;
+                box->button(answer)->click();
+            } else {
+                ++count;
+                box->reject();
+            }
+        });
+        timer_.start(20);
+    }
+    SeenBox seen;
+    int count = 0;
+
+  private:
+    QTimer timer_;
+};
+
+void Click(QWidget* widget, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void Type(QWidget* widget, Qt::Key key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
 
 template <typename Condition>
 bool Wait(Condition condition, int ms = 5000) {
@@ -237,6 +304,177 @@ TEST_F(MainWindowTest, ClosingWhileRecordingKeepsEveryLine) {
     EXPECT_TRUE(lines.last().isEmpty());  // the last line is complete
     EXPECT_GE(static_cast<uint32_t>(lines.size() - 2), records);
     for (int i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].count(';'), 7);
+}
+
+// A scripted module on a pseudo-terminal: it says only what the test puts on the line, and
+// keeps every byte the window sends.
+class ScriptedModuleTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        PtyModuleServer::Options options;
+        options.streaming = false;
+        options.answerCommands = false;
+        module = std::make_unique<PtyModuleServer>(options);
+        std::string error;
+        ASSERT_TRUE(module->Start(error)) << error;
+        window->Link().com.SetPortPath(module->SlavePath());
+        Find<QPushButton>("ConnectButton")->click();
+        ASSERT_TRUE(window->Link().state.Connected);
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        module.reset();
+    }
+    template <typename Frame>
+    void Answer(const Frame& frame) {
+        module->SendRaw(std::vector<uint8_t>(frame.begin(), frame.end()));
+    }
+    template <typename Frame>
+    bool Sent(const Frame& frame) {
+        const std::vector<uint8_t> bytes = module->ReceivedBytes();
+        return std::search(bytes.begin(), bytes.end(), frame.begin(), frame.end()) != bytes.end();
+    }
+
+    std::unique_ptr<PtyModuleServer> module;
+};
+
+TEST_F(ScriptedModuleTest, AnswersAreShownWholeAndWrittenBackUnchanged) {
+    Find<QComboBox>("DecimalPoint2ComboBox")->setCurrentIndex(5);
+    Answer(MakeIntFrame(0xFD, pcFreq, -1));
+    Answer(MakeIntFrame(0xFD, pcFavg, 123456));
+    Answer(MakeFloatFrame(0xFD, pcUmin1, -1234567.125f));
+    auto* freq = Find<QLineEdit>("freq");
+    auto* favg = Find<QLineEdit>("favg");
+    auto* umin1 = Find<QLineEdit>("umin1");
+    ASSERT_TRUE(Wait([&] { return umin1->text() == QStringLiteral("-1234567,12500"); }));
+    EXPECT_EQ(freq->text(), QStringLiteral("4294967295"));
+    EXPECT_EQ(favg->text(), QStringLiteral("123456"));
+
+    // W after R sends what the module said, or nothing: never a cut number.
+    Find<QPushButton>("SetUmin1Button")->click();
+    ASSERT_TRUE(Wait([&] { return Sent(MakeFloatFrame(0xFE, pcUmin1, -1234567.125f)); }));
+    Find<QPushButton>("SetFreqButton")->click();  // beyond a signed 32-bit number
+    EXPECT_EQ(freq->palette().color(QPalette::Base), QColor(253, 124, 102));
+    Find<QPushButton>("SetFavgButton")->click();  // 123456 brought to its bound
+    ASSERT_TRUE(Wait([&] { return Sent(MakeIntFrame(0xFE, pcFavg, 1000)); }));
+    EXPECT_EQ(favg->text(), QStringLiteral("1000"));
+    Find<QPushButton>("SetUartButton")->click();  // an empty field: nothing
+    QApplication::processEvents();
+    EXPECT_FALSE(Sent(std::array<uint8_t, 3>{0xFF, 0xFE, pcFreq}));
+
+    // Typing stays limited: three characters into an empty uart field, and a long answer
+    // may be shortened but never lengthened.
+    auto* uart = Find<QLineEdit>("uart");
+    uart->setFocus();
+    for (const char* digit : {"1", "2", "3", "4"}) {
+        Type(uart, Qt::Key(Qt::Key_0 + digit[0] - '0'), QString::fromLatin1(digit));
+    }
+    EXPECT_EQ(uart->text(), QStringLiteral("123"));
+    freq->setFocus();
+    freq->end(false);
+    Type(freq, Qt::Key_7, QStringLiteral("7"));
+    EXPECT_EQ(freq->text(), QStringLiteral("4294967295"));
+    Type(freq, Qt::Key_Backspace);
+    EXPECT_EQ(freq->text(), QStringLiteral("429496729"));
+}
+
+// The widest readout a user can ask for: the leading digits and the sign stay in view, the
+// unit is what the field cuts.
+TEST_F(ScriptedModuleTest, ReadoutsShowTheNumberFromItsFirstCharacter) {
+    Find<QComboBox>("DecimalPoint1ComboBox")->setCurrentIndex(5);
+    Find<QLineEdit>("unit1")->setText(QStringLiteral("kg/m3xx"));
+    Answer(MakeMeasurementFrame(-8.65954f, 0, 0, 0, 0, 0));
+    auto* readout = Find<QLineEdit>("AdcMeasure1");
+    const QString whole = QStringLiteral("-8,65954 [kg/m3xx]");
+    ASSERT_TRUE(Wait([&] { return readout->text() == whole; }));
+    EXPECT_EQ(readout->focusPolicy() & Qt::TabFocus, 0);
+    const QFontMetrics metrics(readout->font());
+    ASSERT_GT(metrics.horizontalAdvance(whole), readout->width());  // wider than the field
+    readout->grab();  // painted, as on screen: the field has scrolled where it shows the text
+    const int middle = readout->height() / 2;
+    EXPECT_EQ(readout->cursorPositionAt(QPoint(6, middle)), 0);  // the sign at the left edge
+    // The right edge cuts into the unit, after every digit of the number.
+    const int atRightEdge = readout->cursorPositionAt(QPoint(readout->width() - 6, middle));
+    EXPECT_GT(atRightEdge, static_cast<int>(QStringLiteral("-8,65954 ").size()));
+    EXPECT_LT(atRightEdge, static_cast<int>(whole.size()));
+}
+
+TEST_F(MainWindowTest, QuestionsHaveNoIconAndSpeakTheSystemsLanguage) {
+    ASSERT_TRUE(InstallQtTranslation(QLocale(QLocale::Polish, QLocale::Poland)));
+    auto* web = Find<QLabel>("LabelBaner");
+    {
+        BoxAnswerer answerer(QMessageBox::No);
+        // A press that is released elsewhere is no click.
+        QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), web->mapToGlobal(QPoint(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(web, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(500, 5),
+                            web->mapToGlobal(QPoint(500, 5)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(web, &release);
+        EXPECT_FALSE(answerer.seen.shown);
+        Click(web, QPoint(5, 5));
+        ASSERT_TRUE(answerer.seen.shown);
+        EXPECT_EQ(answerer.seen.title, QStringLiteral("Strona WWW producenta"));
+        EXPECT_EQ(answerer.seen.text,
+                  QStringLiteral("Czy chcesz przejść do strony internetowej producenta?"));
+        EXPECT_EQ(answerer.seen.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(answerer.seen.buttons.size(), 2);
+        EXPECT_TRUE(answerer.seen.buttons.contains(QStringLiteral("&Tak")))
+            << answerer.seen.buttons.join(',').toStdString();
+        EXPECT_TRUE(answerer.seen.buttons.contains(QStringLiteral("&Nie")));
+    }
+    {
+        BoxAnswerer answerer(QMessageBox::No);
+        Find<QPushButton>("SpeedButton1")->click();
+        ASSERT_TRUE(answerer.seen.shown);
+        EXPECT_EQ(answerer.seen.title, QStringLiteral("Przywracanie ustawień domyślnych"));
+        EXPECT_EQ(answerer.seen.text,
+                  QStringLiteral("Czy chcesz przeywrócić ustawienia domyślne w urządzeniu"));
+        EXPECT_EQ(answerer.seen.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(answerer.count, 1);
+    }
+}
+
+// Recording appends, so an existing file is taken without a question; a bare name becomes
+// a csv file.
+TEST_F(MainWindowTest, RecordingFileDialogAppendsToACsvFile) {
+    QFile existing(dir.filePath("dane.csv"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    BoxAnswerer overwriteQuestion(QMessageBox::Yes);
+    QTimer::singleShot(50, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(QStringLiteral("dane"));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+    Find<QPushButton>("file_name_button")->click();
+    EXPECT_FALSE(overwriteQuestion.seen.shown);
+    EXPECT_EQ(Find<QLineEdit>("file_name_edit")->text(),
+              QDir::toNativeSeparators(QDir(dir.path()).absoluteFilePath("dane.csv")));
+}
+
+TEST_F(MainWindowTest, ReadAndWriteHintsOnlyOnThePanelOfInput1) {
+    const struct {
+        const char* button;
+        const char* hint;
+    } rows[] = {{"GetUmin1Button", "Odczytaj parametr"},
+                {"SetWmax1Button", "Zapisz parametr"},
+                {"GetMode1Button", "Odczytaj parametr"},
+                {"GetUmin2Button", ""},
+                {"SetConstM1Button", ""},
+                {"SetFreqButton", ""},
+                {"CalibAdc2Button", "Wykonaj kalibrację"},
+                {"CalibMath1Button", "Oblicz stałą K"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        EXPECT_EQ(Find<QPushButton>(row.button)->toolTip(), QString::fromUtf8(row.hint));
+    }
 }
 
 TEST(IntroWindow, HandsOverAfterTwoHundredTicksOrAtEsc) {

@@ -17,6 +17,7 @@
 #include <QTimeEdit>
 
 #include "app/main_window.h"
+#include "view/trend_chart.h"
 
 namespace quorvel {
 namespace {
@@ -146,6 +147,40 @@ TEST_F(SettingsTest, RoundTripKeepsEveryOption) {
     EXPECT_EQ(Find<QTimeEdit>(*window, "ChartTime")->time(), QTime(1, 2, 3));
     EXPECT_EQ(Find<QLineEdit>(*window, "chmax")->text(), QStringLiteral("25,50"));
     EXPECT_EQ(window->pos(), QPoint(40, 50));
+}
+
+// Options the program reads come back unchanged when nobody touched them: the limits keep
+// their hundredths over restarts (1,15 is 114.999... in binary), long values are shown
+// whole, and a stored option has the effect of the control's own change.
+TEST_F(SettingsTest, StoredValuesSurviveRestartsUnchanged) {
+    const struct {
+        int32_t stored;
+        const char* shown;
+    } limits[] = {{115, "1,15"},     {-115, "-1,15"},     {29, "0,29"},   {57, "0,57"},
+                  {10000, "100,00"}, {100000, "1000,00"}, {-100, "-1,00"}};
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(limit.stored);
+        Write(Config(), QStringLiteral("[Options]\r\nChartYmin=%1\r\nChartYmax=%1\r\n"
+                                       "ChartTime=0\r\nCh1Show=0\r\nCh2Unit=kg/m3xx9\r\n")
+                            .arg(limit.stored)
+                            .toLatin1());
+        for (int run = 0; run < 2; ++run) {
+            auto window = Open(Config());
+            EXPECT_EQ(Find<QLineEdit>(*window, "chmin")->text(), QString::fromUtf8(limit.shown));
+            EXPECT_EQ(Find<QLineEdit>(*window, "chmax")->text(), QString::fromUtf8(limit.shown));
+            EXPECT_EQ(Find<QTimeEdit>(*window, "ChartTime")->time(), QTime(0, 0, 1));
+            EXPECT_FALSE(Find<QWidget>(*window, "AdcMeasure1")->isVisibleTo(window.get()));
+            EXPECT_FALSE(window->Chart().SeriesActive(0));
+            EXPECT_EQ(Find<QLineEdit>(*window, "unit2")->text(), QStringLiteral("kg/m3xx9"));
+        }
+        const QByteArray saved = Read(Config());
+        const QByteArray hundredths = QByteArray::number(limit.stored);
+        EXPECT_TRUE(saved.contains("ChartYmin=" + hundredths + "\r\n")) << saved.constData();
+        EXPECT_TRUE(saved.contains("ChartYmax=" + hundredths + "\r\n"));
+        EXPECT_TRUE(saved.contains("ChartTime=1\r\n"));
+        EXPECT_TRUE(saved.contains("Ch2Unit=kg/m3xx9\r\n"));
+    }
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {

@@ -7,6 +7,10 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <thread>
+
+#include "sync/event_loop.h"
+#include "timing/hi_res_timer.h"
 
 namespace quorvel {
 namespace {
@@ -281,6 +285,65 @@ TEST_F(CsvRecorderTest, FailedWritesLoseOnlyTheirRecords) {
     Record(1);
     EXPECT_EQ(Counters("after.csv"), std::vector<int>{0});
 #endif
+}
+
+// A disk that takes its time to confirm a push, as a USB stick or a network share may.
+class SlowDiskFile final : public RecordFile {
+  public:
+    // `pushedOn` gets the thread of every push; read it once the recorder is gone.
+    explicit SlowDiskFile(std::vector<std::thread::id>& pushedOn) : pushedOn_(pushedOn) {}
+    bool Open(const std::string& path) override { return file_.Open(path); }
+    bool Write(const char* bytes, size_t count) override { return file_.Write(bytes, count); }
+    bool Close() override { return file_.Close(); }
+    bool IsOpen() const override { return file_.IsOpen(); }
+    std::function<void()> SyncJob() override {
+        std::function<void()> push = file_.SyncJob();
+        return [this, push] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            push();
+            pushedOn_.push_back(std::this_thread::get_id());
+        };
+    }
+
+  private:
+    std::vector<std::thread::id>& pushedOn_;
+    OsRecordFile file_;
+};
+
+// The window's two ticks on their own timers: a display tick every 0.04 s that also takes a
+// record, and the statistics tick that pushes to the disk once a second. A slow push must
+// not stretch the display tick.
+TEST_F(CsvRecorderTest, SlowDiskNeverHoldsUpTheDisplayTick) {
+    std::vector<std::thread::id> pushedOn;
+    auto file = std::make_unique<SlowDiskFile>(pushedOn);
+    std::chrono::steady_clock::duration longestGap{};
+    {
+        FixedClock clock;
+        CsvRecorder slow(clock, RegionalSettings::Polish(), std::move(file));
+        slow.file_name_editChange(Path("slow.csv"));
+        slow.save_buttonClick();
+        EventLoop loop;
+        auto last = std::chrono::steady_clock::now();
+        THiResTimer display(loop, 0.04);
+        display.SetNeedSynchronization(true);
+        display.SetOnTimer([&](THiResTimer&) {
+            const auto now = std::chrono::steady_clock::now();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+            slow.RecordMeasurement(kSample);
+        });
+        THiResTimer statistics(loop, 1.0);
+        statistics.SetNeedSynchronization(true);
+        statistics.SetOnTimer([&](THiResTimer&) { slow.FlushTick(); });
+        loop.RunFor(std::chrono::milliseconds(3500));
+        display.SetEnabled(false);
+        statistics.SetEnabled(false);
+        slow.CloseRecordFile();
+    }  // the recorder waits for the push that still runs
+    EXPECT_LT(longestGap, std::chrono::milliseconds(700));
+    ASSERT_FALSE(pushedOn.empty());
+    EXPECT_LE(pushedOn.size(), 2u);  // one push at a time: never piled up behind the disk
+    for (const std::thread::id id : pushedOn) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 }  // namespace
