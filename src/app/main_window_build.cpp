@@ -184,8 +184,11 @@ void TFMain::BuildSavePanel() {
     file_name_button = Button(p, "file_name_button", "...",
                               "Zmień lokalizację plików z danymi pomiarowymi", 204, 227, 23, 23);
     connect(file_name_button, &QPushButton::clicked, this, [this] { file_name_buttonClick(); });
+    // The blanks of the caption leave room for file_cnt; the box reaches the panel's edge
+    // and keeps its indicator close, so that "pomiarów" fits after the list.
     cut_file = Check(p, "cut_file", "Podziel plik co                            pomiarów          ",
-                     8, 266);
+                     8, 266, 228);
+    cut_file->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
     cut_file->setChecked(false);
     connect(cut_file, &QCheckBox::toggled, this, [this] {
         cut_fileClick();
