@@ -74,8 +74,10 @@ TFIntro::TFIntro(QWidget& main, std::function<void()> quit)
             "Niepoprawne podłączenie może spowodować trwałe uszkodzenie urządzenie i/lub "
             "komputera PC",
             16, 92, 160, 39);
+    // 184 pixels hold the first line in Tahoma; the free face on Linux is 4 pixels wider, and
+    // the picture leaves room for them rather than a third line under the progress bar.
     Warning(this, "Label1",
-            "Przed podłączeniem urządzenia należy zapoznać się z instrukcją obsługi", 16, 140, 184,
+            "Przed podłączeniem urządzenia należy zapoznać się z instrukcją obsługi", 16, 140, 192,
             26);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
