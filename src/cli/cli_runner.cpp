@@ -7,6 +7,7 @@
 #include "link/param_table.h"
 #include "regional/number_text.h"
 #include "serial/serial_driver.h"
+#include "sim/demo_port.h"
 #include "timing/hi_res_timer.h"
 
 namespace quorvel {

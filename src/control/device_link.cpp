@@ -1,5 +1,7 @@
 #include "control/device_link.h"
 
+#include "sim/demo_port.h"
+
 namespace quorvel {
 
 DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& clock,
@@ -15,6 +17,7 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     com.SetParity(TParity::pNone);
     com.SetStopBits(TStopBits::sbOne);
     com.SetStreamProtocol(TStreamProtocol::spNone);
+    com.AddBuiltInPort(BuiltInPort{kDemoPortName, kDemoPortNumber, [] { return OpenDemoPort(); }});
     com.OnAfterReceive = [this](TscBaseIO* c, const uint8_t* buffer, uint32_t received) {
         receiver.scComAfterReceive(c, buffer, received);
     };

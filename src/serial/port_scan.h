@@ -27,8 +27,12 @@ void AddRegistryPort(ScanList& list, const std::string& valueName, const std::st
 
 // The serial ports present. Windows: the values of
 // HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM. Linux: the entries of /sys/class/tty
-// that have a device driver (a ttyS only with a real UART), ordered ttyS, ttyUSB, ttyACM,
-// the rest by name, each numbered from 1 in that order and opened as /dev/NAME.
+// that have a device driver (a ttyS only with a real UART), opened as /dev/NAME, numbered
+// by name (ttyS0 1, ttyUSB0 1001, ttyACM0 2001, the rest from 3001) and ordered by number.
 ScanList EnumSerialPorts(bool withValueNames);
+
+// Linux: a port's number follows its name, so that the same number always means the same
+// device when an adapter comes or goes between two looks at the list.
+int PortNumber(const std::string& name);
 
 }  // namespace quorvel

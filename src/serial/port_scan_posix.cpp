@@ -18,19 +18,25 @@ int FamilyRank(const std::string& name) {
     return 3;
 }
 
-// ttyS9 before ttyS10.
-bool NaturalLess(const std::string& a, const std::string& b) {
-    const auto split = [](const std::string& s) {
-        size_t digits = s.size();
-        while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
-        const std::string tail = s.substr(digits);
-        return std::pair(s.substr(0, digits),
-                         tail.empty() || tail.size() > 9 ? -1 : std::stoi(tail));
-    };
-    const auto sa = split(a);
-    const auto sb = split(b);
-    if (FamilyRank(a) != FamilyRank(b)) return FamilyRank(a) < FamilyRank(b);
-    return sa < sb;
+// The number at the end of a device name (ttyUSB12 gives 12), or -1.
+int NameNumber(const std::string& name) {
+    size_t digits = name.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+    const std::string tail = name.substr(digits);
+    return tail.empty() || tail.size() > 3 ? -1 : std::stoi(tail);
+}
+
+}  // namespace
+
+int PortNumber(const std::string& name) {
+    const int n = NameNumber(name);
+    return FamilyRank(name) * 1000 + (n >= 0 && n < 999 ? n + 1 : 999);
+}
+
+namespace {
+
+bool ListedBefore(const std::string& a, const std::string& b) {
+    return std::pair(PortNumber(a), a) < std::pair(PortNumber(b), b);
 }
 
 // An 8250 port whose UART type reads 0 is a placeholder the kernel makes for every
@@ -52,11 +58,13 @@ ScanList EnumSerialPorts(bool withValueNames) {
         if (name.rfind("ttyS", 0) == 0 && !HasRealUart(entry.path())) continue;
         names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), NaturalLess);
+    std::sort(names.begin(), names.end(), ListedBefore);
     ScanList list;
-    int number = 0;
     for (const std::string& name : names) {
-        list.push_back(ScanEntry{name, withValueNames ? "/dev/" + name : std::string(), ++number});
+        // Two of the rest with the same number at the end: the second takes the next free one.
+        int number = PortNumber(name);
+        if (!list.empty() && list.back().number >= number) number = list.back().number + 1;
+        list.push_back(ScanEntry{name, withValueNames ? "/dev/" + name : std::string(), number});
     }
     return list;
 }

@@ -18,6 +18,9 @@
 namespace quorvel {
 namespace {
 
+// How often a queue that holds bytes nobody read is looked at for new ones.
+constexpr int kLeftoverCheckMs = 20;
+
 // The one place that turns errno into the component's error code and text.
 void DescribeError(int error, DriverOpenResult& result) {
     result.errorCode = static_cast<uint32_t>(error);
@@ -158,6 +161,8 @@ class PosixSerialDriver final : public SerialDriver {
 
     void InputDrained() override {
         std::lock_guard lock(mutex_);
+        int queued = 0;
+        left_ = fd_ >= 0 && ioctl(fd_, FIONREAD, &queued) == 0 ? queued : 0;
         armed_ = true;
         Kick();
     }
@@ -213,14 +218,17 @@ class PosixSerialDriver final : public SerialDriver {
         for (;;) {
             if (closing_) return {Wait::Closed, 0};
             if (readFailed_) return {Wait::Lost, 0};
+            // Bytes left unread keep poll() readable: only a larger queue means new bytes,
+            // and that is looked at now and then instead.
+            const bool leftover = armed_ && left_ > 0;
             pollfd fds[2] = {};
             fds[0].fd = fd_;
-            fds[0].events =
-                static_cast<short>((armed_ ? POLLIN : 0) | (pending_.empty() ? 0 : POLLOUT));
+            fds[0].events = static_cast<short>((armed_ && !leftover ? POLLIN : 0) |
+                                               (pending_.empty() ? 0 : POLLOUT));
             fds[1].fd = wakeRead_;
             fds[1].events = POLLIN;
             lock.unlock();
-            const int ready = ::poll(fds, 2, -1);
+            const int ready = ::poll(fds, 2, leftover ? kLeftoverCheckMs : -1);
             lock.lock();
             if (ready < 0) {
                 if (errno == EINTR) continue;
@@ -231,14 +239,21 @@ class PosixSerialDriver final : public SerialDriver {
             const short events = fds[0].revents;
             if (events & POLLNVAL) return {Wait::Closed, 0};
             if ((events & POLLOUT) && !pending_.empty()) FlushPending();
-            if (armed_ && (events & POLLIN)) {
+            int queued = 0;
+            if (leftover && ioctl(fd_, FIONREAD, &queued) == 0) {
+                if (queued > left_) {
+                    armed_ = false;
+                    return {Wait::Event, EV_RXCHAR};
+                }
+                left_ = queued;
+            }
+            if (armed_ && !leftover && (events & POLLIN)) {
                 armed_ = false;
                 return {Wait::Event, EV_RXCHAR};
             }
             if (events & (POLLHUP | POLLERR)) {
-                int queued = 0;
-                // Bytes that came before the hang-up are delivered first.
-                if (ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0 && !readFailed_) {
+                // Bytes that came before the hang-up are delivered first, once.
+                if (ioctl(fd_, FIONREAD, &queued) == 0 && queued > left_ && !readFailed_) {
                     if (armed_) {
                         armed_ = false;
                         return {Wait::Event, EV_RXCHAR};
@@ -262,6 +277,7 @@ class PosixSerialDriver final : public SerialDriver {
     bool closing_ = false;
     bool waiting_ = false;
     bool armed_ = true;  // the next arrival of bytes is an event
+    int left_ = 0;       // bytes the last event left in the input queue
     bool readFailed_ = false;
     std::vector<uint8_t> pending_;  // bytes SendData handed over that the line has not taken
 };

@@ -56,7 +56,10 @@ int TscBaseIO::IndexOfDevice(const TscDevice* device) const {
 }
 
 std::vector<std::string> TscBaseIO::GetDeviceList() {
-    if (devices_.empty()) DeviceListLoad();
+    if (DeviceCount() <= BuiltInDeviceCount()) {
+        ClearDeviceList();
+        DeviceListLoad();
+    }
     std::vector<std::string> names;
     for (const auto& d : devices_) names.push_back(d->NameFriendly);
     return names;

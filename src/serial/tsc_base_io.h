@@ -59,7 +59,9 @@ class TscBaseIO {
     int DeviceCount() const { return static_cast<int>(devices_.size()); }
     const TscDevice* GetDevice(int index) const;
     int IndexOfDevice(const TscDevice* device) const;
-    // The list box's entries: the records' NameFriendly in list order; loads an empty list.
+    // The list box's entries: the records' NameFriendly in list order. A list without any of
+    // the system's ports is loaded again first, so a machine whose adapter is plugged in
+    // later finds it at the next look.
     std::vector<std::string> GetDeviceList();
     virtual int DeviceIndex() const = 0;
     virtual void SetDeviceIndex(int /*Value*/) { DoNotify(kListenerChanged); }
@@ -83,6 +85,8 @@ class TscBaseIO {
                       const std::string& ErrorMsg);
 
     virtual void DeviceListLoad() = 0;
+    // How many entries of the list the program itself provides rather than the system.
+    virtual int BuiltInDeviceCount() const { return 0; }
     void ClearDeviceList() { devices_.clear(); }
     // Keeps the list ordered by Data: returns the position, or -1 for a Data already there.
     int AddDevice(std::unique_ptr<TscDevice> device);

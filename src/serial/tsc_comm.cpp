@@ -1,7 +1,6 @@
 #include "serial/tsc_comm.h"
 
 #include "serial/port_scan.h"
-#include "sim/demo_port.h"
 
 namespace quorvel {
 
@@ -60,7 +59,9 @@ std::string TscCustomSerialComm::ComName() const {
 
 DriverOpenResult TscCustomSerialComm::CreateDeviceHandle() {
     const std::string name = ComName();
-    if (name == kDemoPortName) return OpenDemoPort();
+    for (const BuiltInPort& port : builtIn_) {
+        if (port.name == name) return port.open();
+    }
     return OpenSystemSerialPort(name);
 }
 
@@ -74,12 +75,18 @@ void TscCustomSerialComm::DeviceListLoad() {
         device->PortName = entry.name;
         AddDevice(std::move(device));
     }
-    auto demo = std::make_unique<TscDevice>();
-    demo->NameFriendly = kDemoPortName;
-    demo->NameDeviceDos = kDemoPortName;
-    demo->Data = kDemoPortNumber;
-    demo->PortName = kDemoPortName;
-    AddDevice(std::move(demo));
+    for (const BuiltInPort& port : builtIn_) {
+        auto device = std::make_unique<TscDevice>();
+        device->NameFriendly = port.name;
+        device->NameDeviceDos = port.name;
+        device->Data = port.number;
+        device->PortName = port.name;
+        AddDevice(std::move(device));
+    }
+}
+
+void TscCustomSerialComm::AddBuiltInPort(BuiltInPort port) {
+    builtIn_.push_back(std::move(port));
 }
 
 }  // namespace quorvel

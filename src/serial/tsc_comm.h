@@ -1,18 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "serial/tsc_custom_comm.h"
 
 namespace quorvel {
 
-// The built-in demo module's entry, last in every port list.
-inline constexpr const char* kDemoPortName = "Symulator";
-inline constexpr int kDemoPortNumber = 0xFFFF;
+// A port the program provides itself (the demo module): listed after the system's ports
+// under its number, opened through `open` instead of the system.
+struct BuiltInPort {
+    std::string name;
+    uint16_t number;
+    std::function<DriverOpenResult()> open;
+};
 
-// A serial port chosen by number from the device list: COM3 on Windows; on Linux the
-// ports are numbered from 1 in list order. The demo module has the highest number.
+// A serial port chosen by number from the device list: COM3 on Windows; on Linux a number
+// that follows the device's name (see EnumSerialPorts). Built-in ports come last.
 class TscCustomSerialComm : public TscCustomComm {
   public:
     explicit TscCustomSerialComm(GuiThread& gui);
@@ -35,13 +41,18 @@ class TscCustomSerialComm : public TscCustomComm {
 
     std::string ComName() const override;
 
+    // Adds a port of the program's own to the device list, from the next load on.
+    void AddBuiltInPort(BuiltInPort port);
+
   protected:
     DriverOpenResult CreateDeviceHandle() override;
     void DeviceListLoad() override;
+    int BuiltInDeviceCount() const override { return static_cast<int>(builtIn_.size()); }
 
   private:
     uint16_t fComPortNo = 1;
     std::string fPortPath;
+    std::vector<BuiltInPort> builtIn_;
 };
 
 // The component the main window and the command line own, configured by them.

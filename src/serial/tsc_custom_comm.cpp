@@ -26,6 +26,14 @@ void TscCustomComm::SetActive(bool value) {
 }
 
 void TscCustomComm::DoOpen() {
+    if (processing_ > 0) {
+        // A receive or event handler: the message thread waits for this very call, and
+        // opening replaces it. Refused, rather than waiting for itself; a reconnect belongs
+        // on the GUI thread's own turn (a timer), after the delivery.
+        fLastErrorString = "Device \"" + ComName() + "\" cannot be opened while it delivers";
+        DoFatalError(1, 0, false, fLastErrorString);
+        return;
+    }
     DoClose();
     fTotalReceived = 0;
     fTotalSent = 0;
@@ -125,9 +133,8 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
                         // The handler may have closed the port.
                         if (!IsHandleValid() || !fDevice->ClearError(Stat)) break;
                     } while (Stat.inQueue > 0);
-                } else {
-                    fDevice->Purge();  // nobody to hand the bytes to
                 }
+                // With nobody to hand them to, the bytes stay queued for a later reader.
             }
             if ((event.mask & EV_TXEMPTY) && (fTraceStates & tsTxEmpty) && OnAfterSend) {
                 OnAfterSend(this);

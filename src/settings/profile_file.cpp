@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -61,18 +62,24 @@ void FindSection(const std::vector<std::string>& lines, const std::string& secti
     }
 }
 
+// The path is UTF-8: on Windows the streams must open it with the wide-character API, or a
+// folder such as C:\Users\Michał would be read in the ANSI code page and never be found.
+std::filesystem::path FilePath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 }  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 bool ProfileFile::Exists() const {
-    std::ifstream in(path_);
+    std::ifstream in(FilePath(path_));
     return in.good();
 }
 
 std::vector<std::string> ProfileFile::Load() const {
     std::vector<std::string> lines;
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(FilePath(path_), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -82,7 +89,7 @@ std::vector<std::string> ProfileFile::Load() const {
 }
 
 bool ProfileFile::Store(const std::vector<std::string>& lines) const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FilePath(path_), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     for (const std::string& line : lines) out << line << "\r\n";
     out.flush();

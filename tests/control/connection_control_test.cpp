@@ -9,6 +9,7 @@
 
 #include "control/device_link.h"
 #include "link/frame_builder.h"
+#include "sim/demo_port.h"
 #include "sync/event_loop.h"
 #ifndef _WIN32
 #include "sim/pty_module_server.h"

@@ -287,6 +287,22 @@ TEST_F(CsvRecorderTest, FailedWritesLoseOnlyTheirRecords) {
 #endif
 }
 
+// A folder with Polish letters: the recorder takes the file name as UTF-8, as the window and
+// the command line give it.
+TEST_F(CsvRecorderTest, PolishLettersInTheFolder) {
+    const fs::path folder = dir / fs::path(u8"Łódź ąę");
+    fs::create_directories(folder);
+    const std::u8string name = (folder / "pomiary.csv").u8string();
+    recorder.Options().saveDate = recorder.Options().saveTime = false;
+    recorder.file_name_editChange(std::string(name.begin(), name.end()));
+    recorder.save_buttonClick();
+    Record(2);
+    recorder.CloseRecordFile();
+    EXPECT_EQ(
+        ReadFile(folder / "pomiary.csv"),
+        Header() + ";;0;1,250;12,000;13,250;-10,750;\r\n;;1;1,250;12,000;13,250;-10,750;\r\n");
+}
+
 // A disk that takes its time to confirm a push, as a USB stick or a network share may.
 class SlowDiskFile final : public RecordFile {
   public:

@@ -37,5 +37,19 @@ TEST(PortScan, InsertPortSorted) {
     EXPECT_EQ(Names(list), (std::vector<std::string>{"COM2", "COM5", "COM5bis", "COM9"}));
 }
 
+#ifndef _WIN32
+TEST(PortScan, LinuxNumbersFollowTheName) {
+    const struct {
+        const char* name;
+        int number;
+    } rows[] = {{"ttyS0", 1},      {"ttyS10", 11},    {"ttyUSB0", 1001}, {"ttyUSB1", 1002},
+                {"ttyACM3", 2004}, {"ttyAMA0", 3001}, {"rfcomm2", 3003}, {"ttyUSB12345", 1999}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PortNumber(row.name), row.number);
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace quorvel

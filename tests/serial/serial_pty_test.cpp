@@ -59,6 +59,30 @@ struct PtyBench {
     uint32_t largest = 0;
 };
 
+// With no receive handler the bytes stay queued, and what was being sent still goes out;
+// a handler assigned later gets them with the next arrival.
+TEST(SerialPty, BytesWaitForAReceiverAndOutputIsKept) {
+    PtyModuleServer::Options options;
+    options.streaming = false;
+    options.answerCommands = false;
+    PtyBench bench(options);
+    auto handler = std::move(bench.com.OnAfterReceive);
+    bench.com.OnAfterReceive = nullptr;
+    bench.com.SetActive(true);
+    ASSERT_TRUE(bench.com.Active());
+    bench.server.SendRaw(Bytes(10, 0x55));
+    ASSERT_TRUE(bench.Serve([&] { return bench.com.ReadyForRead() == 10; }));
+    const ReadRequestFrame request = MakeReadRequest(24);
+    bench.com.SendData(request.data(), static_cast<uint32_t>(request.size()));
+    bench.loop.RunFor(100ms);
+    EXPECT_EQ(bench.com.ReadyForRead(), 10u);
+    EXPECT_EQ(bench.server.ReceivedBytes(), Bytes(request.begin(), request.end()));
+    bench.com.OnAfterReceive = std::move(handler);
+    bench.server.SendRaw(Bytes(5, 0x66));
+    ASSERT_TRUE(bench.Serve([&] { return bench.bytes.size() == 15; }));
+    EXPECT_EQ(Bytes(bench.bytes.begin(), bench.bytes.begin() + 10), Bytes(10, 0x55));
+}
+
 TEST(SerialPty, EveryByteArrivesInOrderWithFaults) {
     PtyModuleServer::Options options;
     options.rate = 100;

@@ -6,6 +6,7 @@
 
 #include "link/frame_builder.h"
 #include "link/frame_receiver.h"
+#include "sim/demo_port.h"
 #include "sync/event_loop.h"
 
 namespace quorvel {
@@ -82,9 +83,10 @@ TEST(TscComm, OpenFailureMessage) {
     EXPECT_FALSE(com.Active());
 }
 
-TEST(TscComm, PortListEndsWithTheDemoModule) {
+TEST(TscComm, PortListEndsWithTheBuiltInPorts) {
     EventLoop loop;
     TscComm com(loop);
+    com.AddBuiltInPort(BuiltInPort{kDemoPortName, kDemoPortNumber, [] { return OpenDemoPort(); }});
     std::vector<int> codes;
     com.NotifyAdd(&codes, [&](TscBaseIO*, int code) { codes.push_back(code); });
     com.NotifyAdd(&codes, [&](TscBaseIO*, int code) { codes.push_back(100 + code); });  // once
@@ -115,6 +117,7 @@ TEST(TscComm, DemoModuleStreamsAndAnswers) {
     } log;
     FrameReceiver receiver(link, log);
     TscComm com(loop);
+    com.AddBuiltInPort(BuiltInPort{kDemoPortName, kDemoPortNumber, [] { return OpenDemoPort(); }});
     com.OnAfterReceive = [&](TscBaseIO* c, const uint8_t* b, uint32_t n) {
         receiver.scComAfterReceive(c, b, n);
     };
@@ -139,6 +142,36 @@ TEST(TscComm, DemoModuleStreamsAndAnswers) {
     const uint32_t frames = link.Stats.RxFrames;
     loop.RunFor(50ms);
     EXPECT_EQ(link.Stats.RxFrames, frames);  // nothing after Active reads false
+}
+
+// Reopening from inside a delivery would replace the message thread that waits for it: it
+// is refused with an error, never a hang, and the port opens again from the loop.
+TEST(TscComm, ReopenFromADeliveryIsRefused) {
+    EventLoop loop;
+    TscComm com(loop);
+    com.AddBuiltInPort(BuiltInPort{kDemoPortName, kDemoPortNumber, [] { return OpenDemoPort(); }});
+    com.Update();
+    com.SetComPortNo(kDemoPortNumber);
+    std::string refused;
+    int deliveries = 0;
+    com.OnAfterReceive = [&](TscBaseIO*, const uint8_t*, uint32_t) {
+        if (++deliveries > 1) return;
+        com.SetActive(false);
+        try {
+            com.SetActive(true);
+        } catch (const EComponentError& e) {
+            refused = e.what();
+        }
+    };
+    com.SetActive(true);
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (refused.empty() && std::chrono::steady_clock::now() < limit) loop.RunFor(10ms);
+    EXPECT_EQ(refused, "Device \"Symulator\" cannot be opened while it delivers");
+    EXPECT_FALSE(com.Active());
+    com.SetActive(true);
+    while (deliveries < 2 && std::chrono::steady_clock::now() < limit) loop.RunFor(10ms);
+    EXPECT_GE(deliveries, 2);
+    com.SetActive(false);
 }
 
 }  // namespace

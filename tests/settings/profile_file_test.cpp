@@ -85,5 +85,30 @@ TEST(ProfileInteger, Forms) {
     }
 }
 
+// A program folder with Polish letters, as C:\Users\Michał has: the file is found, read and
+// written by its UTF-8 name, and its ANSI contents stay as they are.
+TEST(ProfileFileFolder, PolishLettersInThePath) {
+    std::random_device seed;
+    const fs::path folder =
+        fs::temp_directory_path() / fs::path(u8"quorvel-Łódź ąę") / std::to_string(seed());
+    fs::create_directories(folder);
+    const fs::path path = folder / "config.ini";
+    const std::u8string utf8 = path.u8string();
+    ProfileFile file(std::string(utf8.begin(), utf8.end()));
+    EXPECT_FALSE(file.Exists());
+    ASSERT_TRUE(file.WriteString("Options", "FileName", "pomiary.csv"));
+    EXPECT_TRUE(file.Exists());
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app) << "Ch1Unit=\xB3\r\n";  // "ł" in 1250
+    }
+    EXPECT_EQ(file.ReadString("Options", "FileName", "-"), "pomiary.csv");
+    ASSERT_TRUE(file.WriteString("Options", "Ch2Unit", "bar"));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "[Options]\r\nFileName=pomiary.csv\r\nCh1Unit=\xB3\r\nCh2Unit=bar\r\n");
+    in.close();
+    fs::remove_all(folder.parent_path());
+}
+
 }  // namespace
 }  // namespace quorvel
