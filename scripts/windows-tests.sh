@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and tests with MinGW-w64 and runs the tests under Wine,
 # the end-to-end test of quorvel-cli.exe included (it needs quorvel-sim of the release build).
+# First the window's sources are compiled for Windows against Debian's Qt headers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
+scripts/windows-window-check.sh
 [ -x build/release/src/sim/quorvel-sim ] || scripts/build.sh release --target quorvel-sim
 scripts/build.sh windows-cross
 export WINEPREFIX="$PWD/build/windows-cross/wineprefix"

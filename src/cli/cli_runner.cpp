@@ -139,7 +139,10 @@ void CliRunner::Finish() {
 int CliRunner::FinishStream(const std::string& port) {
     Finish();
     if (!portLost_) return kExitOk;
-    err_ << "quorvel-cli: " << port << ": port lost\n";
+    const TscComm& com = link_->com;
+    err_ << "quorvel-cli: " << port << ": port lost (";
+    if (com.LostErrorCode() != 0) err_ << "system error " << com.LostErrorCode() << ": ";
+    err_ << com.LostErrorText() << ")\n";
     return kExitNoPort;
 }
 

@@ -39,11 +39,13 @@ void TCommThread::Execute() {
         const SerialDriver::WaitResult result = device_.WaitEvent();
         if (result.outcome == SerialDriver::Wait::Closed) break;
         if (result.outcome == SerialDriver::Wait::Lost) {
-            if (!terminated_.load()) queue_.Push(CommEvent{CommEvent::Lost, 0});
+            if (!terminated_.load()) {
+                queue_.Push(CommEvent{CommEvent::Lost, 0, result.errorCode, result.errorText});
+            }
             break;
         }
         if (result.mask != 0 && !terminated_.load() && com_.IsHandleValid()) {
-            queue_.Push(CommEvent{CommEvent::Port, result.mask});
+            queue_.Push(CommEvent{CommEvent::Port, result.mask, 0, {}});
         }
     }
 }
@@ -60,7 +62,7 @@ TMsgThread::~TMsgThread() {
 
 void TMsgThread::Terminate() {
     if (terminated_.exchange(true)) return;
-    queue_.Push(CommEvent{CommEvent::Quit, 0});
+    queue_.Push(CommEvent{CommEvent::Quit, 0, 0, {}});
 }
 
 void TMsgThread::Execute() {

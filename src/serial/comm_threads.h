@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "serial/serial_driver.h"
 #include "sync/gui_thread.h"
@@ -18,6 +19,9 @@ class TscCustomComm;
 struct CommEvent {
     enum Kind : uint8_t { Port, Lost, Quit } kind = Port;
     uint32_t mask = 0;  // EV_ bits of a Port event
+    // Lost: what the system said of it.
+    uint32_t errorCode = 0;
+    std::string errorText;
 };
 
 // The hand-over between the two threads: unbounded, so no event is dropped while the port

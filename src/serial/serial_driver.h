@@ -19,7 +19,10 @@ class SerialDriver {
     enum class Wait : uint8_t { Event, Closed, Lost };
     struct WaitResult {
         Wait outcome;
-        uint32_t mask;  // EV_ bits of an Event
+        uint32_t mask = 0;  // EV_ bits of an Event; 0 when there is nothing to report
+        // Lost: the system's error that told of the loss, and its text.
+        uint32_t errorCode = 0;
+        std::string errorText;
     };
 
     virtual ~SerialDriver() = default;
@@ -32,7 +35,9 @@ class SerialDriver {
     virtual void SetTimeouts(const CommTimeouts& timeouts) = 0;
     virtual void SetEventMask(uint32_t mask) = 0;
 
-    // Blocks until a port event, the port's loss, or Close.
+    // Blocks until a port event, the port's loss, or Close. An Event with no bits is a wait
+    // that ended with nothing to report; the driver paces those, so calling again at once
+    // never spins.
     virtual WaitResult WaitEvent() = 0;
     // The port is released at once; the object itself lives until its threads are gone.
     virtual void Close() = 0;
@@ -62,10 +67,6 @@ std::string SystemPortPath(const std::string& name);
 
 // Opens a serial device of the operating system by its name (see SystemPortPath).
 DriverOpenResult OpenSystemSerialPort(const std::string& name);
-
-}  // namespace quorvel
-
-namespace quorvel {
 
 // The system's default line configuration of the first port (Windows); the DCB is left as
 // it is where the system has none.

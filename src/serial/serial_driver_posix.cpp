@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -107,7 +108,7 @@ class PosixSerialDriver final : public SerialDriver {
 
     WaitResult WaitEvent() override {
         std::unique_lock lock(mutex_);
-        if (closing_) return {Wait::Closed, 0};
+        if (closing_) return {Wait::Closed, 0, 0, {}};
         waiting_ = true;
         const WaitResult result = WaitLocked(lock);
         waiting_ = false;
@@ -150,7 +151,10 @@ class PosixSerialDriver final : public SerialDriver {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 // EIO after a hang-up: the next wait reports the port as lost.
-                if (n == 0 || errno != EAGAIN) readFailed_ = true;
+                if (n == 0 || errno != EAGAIN) {
+                    readFailed_ = true;
+                    readErrno_ = n == 0 ? EIO : errno;
+                }
                 return false;
             }
             buffer += n;
@@ -216,8 +220,8 @@ class PosixSerialDriver final : public SerialDriver {
 
     WaitResult WaitLocked(std::unique_lock<std::mutex>& lock) {
         for (;;) {
-            if (closing_) return {Wait::Closed, 0};
-            if (readFailed_) return {Wait::Lost, 0};
+            if (closing_) return {Wait::Closed, 0, 0, {}};
+            if (readFailed_) return LostBy(readErrno_);
             // Bytes left unread keep poll() readable: only a larger queue means new bytes,
             // and that is looked at now and then instead.
             const bool leftover = armed_ && left_ > 0;
@@ -232,31 +236,31 @@ class PosixSerialDriver final : public SerialDriver {
             lock.lock();
             if (ready < 0) {
                 if (errno == EINTR) continue;
-                return {Wait::Lost, 0};
+                return LostBy(errno);
             }
             if (fds[1].revents & POLLIN) DrainKicks();
-            if (closing_) return {Wait::Closed, 0};
+            if (closing_) return {Wait::Closed, 0, 0, {}};
             const short events = fds[0].revents;
-            if (events & POLLNVAL) return {Wait::Closed, 0};
+            if (events & POLLNVAL) return {Wait::Closed, 0, 0, {}};
             if ((events & POLLOUT) && !pending_.empty()) FlushPending();
             int queued = 0;
             if (leftover && ioctl(fd_, FIONREAD, &queued) == 0) {
                 if (queued > left_) {
                     armed_ = false;
-                    return {Wait::Event, EV_RXCHAR};
+                    return {Wait::Event, EV_RXCHAR, 0, {}};
                 }
                 left_ = queued;
             }
             if (armed_ && !leftover && (events & POLLIN)) {
                 armed_ = false;
-                return {Wait::Event, EV_RXCHAR};
+                return {Wait::Event, EV_RXCHAR, 0, {}};
             }
             if (events & (POLLHUP | POLLERR)) {
                 // Bytes that came before the hang-up are delivered first, once.
                 if (ioctl(fd_, FIONREAD, &queued) == 0 && queued > left_ && !readFailed_) {
                     if (armed_) {
                         armed_ = false;
-                        return {Wait::Event, EV_RXCHAR};
+                        return {Wait::Event, EV_RXCHAR, 0, {}};
                     }
                     lock.unlock();
                     pollfd wake{wakeRead_, POLLIN, 0};
@@ -264,9 +268,13 @@ class PosixSerialDriver final : public SerialDriver {
                     lock.lock();
                     continue;
                 }
-                return {Wait::Lost, 0};
+                return {Wait::Lost, 0, 0, "the device hung up"};
             }
         }
+    }
+
+    static WaitResult LostBy(int error) {
+        return {Wait::Lost, 0, static_cast<uint32_t>(error), std::strerror(error)};
     }
 
     std::mutex mutex_;
@@ -279,6 +287,7 @@ class PosixSerialDriver final : public SerialDriver {
     bool armed_ = true;  // the next arrival of bytes is an event
     int left_ = 0;       // bytes the last event left in the input queue
     bool readFailed_ = false;
+    int readErrno_ = 0;
     std::vector<uint8_t> pending_;  // bytes SendData handed over that the line has not taken
 };
 
@@ -317,10 +326,6 @@ DriverOpenResult OpenSystemSerialPort(const std::string& name) {
     result.driver = std::make_unique<PosixSerialDriver>(fd, wake[0], wake[1]);
     return result;
 }
-
-}  // namespace quorvel
-
-namespace quorvel {
 
 void LoadDefaultLineConfig(Dcb&) {}
 

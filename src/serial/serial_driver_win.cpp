@@ -2,6 +2,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <string>
@@ -13,9 +15,8 @@
 namespace quorvel {
 namespace {
 
-// The one place that turns GetLastError into the component's error code and text.
-void DescribeError(DWORD error, DriverOpenResult& result) {
-    result.errorCode = error;
+// The one place that turns a system error code into its text.
+std::string ErrorText(DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -24,8 +25,33 @@ void DescribeError(DWORD error, DriverOpenResult& result) {
     std::wstring text(buffer != nullptr ? buffer : L"", length);
     if (buffer != nullptr) LocalFree(buffer);
     while (!text.empty() && (text.back() <= 32 || text.back() == L'.')) text.pop_back();
-    result.errorText = Narrow(text);
+    return Narrow(text);
 }
+
+// Errors with which a port that is no longer there answers: a USB adapter pulled out, a
+// Bluetooth link gone, the other side of a virtual port closed. Anything else (a line
+// error, an aborted wait) does not by itself mean the port is gone.
+bool MeansDeviceGone(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_NOT_READY:
+        case ERROR_BAD_COMMAND:
+        case ERROR_GEN_FAILURE:
+        case ERROR_BROKEN_PIPE:
+        case ERROR_OPERATION_ABORTED:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_DEVICE_REMOVED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Waits that end with nothing to report come back to back on some drivers (Wine completes
+// them about a hundred times a second): the second and later in a row wait this long, a
+// little more each time, before the port is looked at again.
+constexpr DWORD kEmptyPauseStepMs = 10;
+constexpr DWORD kEmptyPauseMaxMs = 50;
 
 void ToWindowsDcb(const Dcb& in, DCB& out) {
     out.DCBlength = sizeof(DCB);
@@ -109,31 +135,23 @@ class WindowsSerialDriver final : public SerialDriver {
     WaitResult WaitEvent() override {
         {
             std::lock_guard lock(mutex_);
-            if (closing_) return {Wait::Closed, 0};
+            if (closing_) return {Wait::Closed, 0, 0, {}};
             waiting_ = true;
         }
-        const WaitResult result = WaitOnce();
+        WaitResult result = WaitOnce();
         std::lock_guard lock(mutex_);
         waiting_ = false;
+        waitDone_.notify_all();
         return result;
     }
 
     void Close() override {
-        {
-            std::lock_guard lock(mutex_);
-            if (port_ == INVALID_HANDLE_VALUE) return;
-            closing_ = true;
-        }
+        std::unique_lock lock(mutex_);
+        if (port_ == INVALID_HANDLE_VALUE) return;
+        closing_ = true;
         SetEvent(wake_);
         // The event thread cancels its own wait and leaves; only then does the handle go.
-        for (;;) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!waiting_) break;
-            }
-            Sleep(1);
-        }
-        std::lock_guard lock(mutex_);
+        waitDone_.wait(lock, [this] { return !waiting_; });
         CancelIoEx(port_, nullptr);
         for (PendingWrite& w : writes_) {
             DWORD done = 0;
@@ -198,30 +216,57 @@ class WindowsSerialDriver final : public SerialDriver {
         overlapped.hEvent = waitEvent_;
         ResetEvent(waitEvent_);
         DWORD mask = 0;
-        if (WaitCommEvent(port_, &mask, &overlapped)) return {Wait::Event, mask};
-        const DWORD error = GetLastError();
-        if (error == ERROR_IO_PENDING) {
-            HANDLE handles[2] = {waitEvent_, wake_};
-            const DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-            if (which != WAIT_OBJECT_0) {
-                CancelIoEx(port_, &overlapped);
+        DWORD error = 0;
+        if (!WaitCommEvent(port_, &mask, &overlapped)) {
+            error = GetLastError();
+            if (error == ERROR_IO_PENDING) {
+                HANDLE handles[2] = {waitEvent_, wake_};
+                if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                    CancelIoEx(port_, &overlapped);
+                    DWORD done = 0;
+                    GetOverlappedResult(port_, &overlapped, &done, TRUE);
+                    return {Wait::Closed, 0, 0, {}};
+                }
                 DWORD done = 0;
-                GetOverlappedResult(port_, &overlapped, &done, TRUE);
-                return {Wait::Closed, 0};
+                error = GetOverlappedResult(port_, &overlapped, &done, FALSE) ? 0 : GetLastError();
             }
-            DWORD done = 0;
-            if (!GetOverlappedResult(port_, &overlapped, &done, FALSE)) {
-                return GetLastError() == ERROR_OPERATION_ABORTED ? WaitResult{Wait::Event, 0}
-                                                                 : WaitResult{Wait::Lost, 0};
-            }
-            return {Wait::Event, mask};
         }
-        if (error == ERROR_INVALID_PARAMETER && mask == 0) return {Wait::Event, 0};
-        if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0};
-        return {Wait::Lost, 0};
+        if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0, 0, {}};
+        if (error == 0 && mask != 0) {
+            emptyInARow_ = 0;
+            return {Wait::Event, mask, 0, {}};
+        }
+        return NothingToReport();
+    }
+
+    // A wait that ended without an event, whether it says it succeeded or failed: the port
+    // is asked whether it is still there, which a removed device cannot answer. Bytes that
+    // came in the meantime are reported as an arrival.
+    WaitResult NothingToReport() {
+        if (++emptyInARow_ > 1) {
+            const DWORD pause = std::min(kEmptyPauseMaxMs, kEmptyPauseStepMs * (emptyInARow_ - 1));
+            if (WaitForSingleObject(wake_, pause) == WAIT_OBJECT_0) {
+                return {Wait::Closed, 0, 0, {}};
+            }
+        }
+        DWORD errors = 0;
+        COMSTAT stat{};
+        if (!ClearCommError(port_, &errors, &stat)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0, 0, {}};
+            if (MeansDeviceGone(error)) return {Wait::Lost, 0, error, ErrorText(error)};
+            return {Wait::Event, 0, 0, {}};
+        }
+        if (stat.cbInQue > 0) {
+            emptyInARow_ = 0;
+            return {Wait::Event, EV_RXCHAR, 0, {}};
+        }
+        return {Wait::Event, 0, 0, {}};
     }
 
     std::mutex mutex_;
+    std::condition_variable waitDone_;
+    DWORD emptyInARow_ = 0;  // event thread only
     HANDLE port_;
     HANDLE wake_;
     HANDLE waitEvent_;
@@ -243,16 +288,13 @@ DriverOpenResult OpenSystemSerialPort(const std::string& name) {
     const HANDLE port = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
-        DescribeError(GetLastError(), result);
+        result.errorCode = GetLastError();
+        result.errorText = ErrorText(result.errorCode);
         return result;
     }
     result.driver = std::make_unique<WindowsSerialDriver>(port);
     return result;
 }
-
-}  // namespace quorvel
-
-namespace quorvel {
 
 void LoadDefaultLineConfig(Dcb& dcb) {
     COMMCONFIG config{};

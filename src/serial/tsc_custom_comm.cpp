@@ -114,10 +114,14 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
     ++processing_;
     try {
         if (event.kind == CommEvent::Lost) {
+            lostErrorCode_ = event.errorCode;
+            lostErrorText_ = event.errorText;
             CloseDevice(false);
         } else if (!fDevice->ClearError(Stat)) {
             // the port can no longer be asked: the event is dropped
         } else if (Stat.errors == kPortLostErrors) {
+            lostErrorCode_ = 0;
+            lostErrorText_ = "all line errors at once";
             CloseDevice(false);
         } else if (Stat.errors != 0) {
             DoCommError(Stat.errors, 0, Stat.state);

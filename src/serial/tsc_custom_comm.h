@@ -73,6 +73,10 @@ class TscCustomComm : public TscBaseIO {
 
     virtual std::string ComName() const { return "Unknown"; }
     const std::string& LastErrorString() const { return fLastErrorString; }
+    // Why the last port was lost: the system's error code and its text (code 0 where the
+    // system gave none, as for a hang-up).
+    uint32_t LostErrorCode() const { return lostErrorCode_; }
+    const std::string& LostErrorText() const { return lostErrorText_; }
     uint32_t ReadyForRead();
     uint32_t NotYetSend();
     uint32_t TotalReceived() const { return fTotalReceived; }
@@ -117,6 +121,8 @@ class TscCustomComm : public TscBaseIO {
     TTraceStates fTraceStates = 0;
     std::atomic<bool> fUseMainThread{true};
     std::string fLastErrorString;
+    uint32_t lostErrorCode_ = 0;
+    std::string lostErrorText_;
     uint32_t fTotalReceived = 0;
     uint32_t fTotalSent = 0;
     std::vector<uint8_t> glBuffer;  // receive buffer, allocated at every open

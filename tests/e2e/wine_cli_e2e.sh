@@ -18,6 +18,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_eq() { [ "$1" == "$2" ] || fail "$3: expected [$2], got [$1]"; }
 
 start_module() {  # options for quorvel-sim
+    module_started=$(now)
     "$sim" "$@" > "$work/sim.out" &
     sim_pid=$!
     for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
@@ -25,7 +26,10 @@ start_module() {  # options for quorvel-sim
     ln -sfn "$(head -1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com7"
 }
 stop_module() { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$WINEPREFIX/dosdevices/com7"; }
-cli() { "$wine" "$cli_exe" "$@" 2> "$work/err" | tr -d '\r'; }
+# Every step has its own time limit: a hang fails the step, not the whole run.
+cli() { timeout 60 "$wine" "$cli_exe" "$@" 2> "$work/err" | tr -d '\r'; }
+now() { date +%s%N; }
+module_started=0
 
 if [ ! -x "$sim" ]; then
     echo "no $sim: build the release preset first"
@@ -67,15 +71,33 @@ out=$(cli record --port COM7 --file "Z:$work/c.csv" --frames 30)
 [[ "$(tail -1 <<< "$out")" =~ ^rx=[0-9]+\ tx=1\ err=[1-9][0-9]*$ ]] || fail "corrupted frames: $out"
 stop_module
 
-# The module hangs up during a recording: exit 3, every record on disk.
-start_module --rate 100 --values 1,2,3,4 --hangup-after 2
-out=$(cli record --port COM7 --file "Z:$work/h.csv")
-expect_eq "$?" "3" "port lost exit"
-rx=$(tail -1 <<< "$out" | sed -n 's/^rx=\([0-9]*\) .*/\1/p')
-lines=$(($(wc -l < "$work/h.csv") - 1))
-[ "$lines" -gt 10 ] || fail "too few records before the hang-up: $lines"
-expect_eq "$lines" "$((rx - 1))" "records on disk against frames received"
-grep -q "port lost" "$work/err" || fail "no port-lost message: $(cat "$work/err")"
+# The module hangs up during a recording, with the line idle and while it streams: exit 3
+# within a second of the hang-up, every record on disk, the system's error in the message.
+for rate in 0 100; do
+    start_module --rate "$rate" --values 1,2,3,4 --hangup-after 3
+    out=$(cli record --port COM7 --file "Z:$work/h.csv")
+    expect_eq "$?" "3" "rate $rate: port lost exit"
+    noticed_ms=$(( ($(now) - module_started - 3000000000) / 1000000 ))
+    expect_eq "$(grep -c . <<< "$out")" "1" "rate $rate: only the counters line"
+    [ "$noticed_ms" -lt 1000 ] || fail "rate $rate: hang-up noticed after $noticed_ms ms"
+    echo "rate $rate: hang-up noticed after $noticed_ms ms"
+    rx=$(tail -1 <<< "$out" | sed -n 's/^rx=\([0-9]*\) .*/\1/p')
+    if [ "$rate" -gt 0 ]; then
+        lines=$(($(wc -l < "$work/h.csv") - 1))
+        [ "$lines" -gt 10 ] || fail "too few records before the hang-up: $lines"
+        expect_eq "$lines" "$((rx - 1))" "records on disk against frames received"
+    fi
+    grep -q "port lost (system error [0-9]*: " "$work/err" || fail "port-lost message: $(cat "$work/err")"
+    rm -f "$work/h.csv"
+    stop_module
+done
+
+# A long random stream with corrupt frames, noise and split deliveries is no loss.
+start_module --rate 100 --corrupt 0.2 --noise 0.2 --split --seed 11
+out=$(cli record --port COM7 --file "Z:$work/r.csv" --frames 3000 --columns counter)
+expect_eq "$?" "0" "random stream exit"
+[[ "$(tail -1 <<< "$out")" =~ ^rx=300[0-9]\ tx=1\ err=[1-9][0-9]*$ ]] || fail "random stream: $out"
+grep -q "port lost" "$work/err" && fail "a false loss: $(cat "$work/err")"
 stop_module
 
 # A missing port: the component's message with the system's text.
