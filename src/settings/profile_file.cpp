@@ -62,13 +62,11 @@ void FindSection(const std::vector<std::string>& lines, const std::string& secti
     }
 }
 
-// The path is UTF-8: on Windows the streams must open it with the wide-character API, or a
-// folder such as C:\Users\Michał would be read in the ANSI code page and never be found.
+}  // namespace
+
 std::filesystem::path FilePath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
-
-}  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
@@ -83,17 +81,24 @@ std::vector<std::string> ProfileFile::Load() const {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         lines.push_back(line);
     }
     return lines;
 }
 
 bool ProfileFile::Store(const std::vector<std::string>& lines) const {
-    std::ofstream out(FilePath(path_), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    return out.good();
+    const std::string fresh = path_ + ".new";
+    {
+        std::ofstream out(FilePath(fresh), std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (const std::string& line : lines) out << line << "\r\n";
+        out.close();
+        if (out.good() && ReplaceFile(fresh, path_)) return true;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(FilePath(fresh), ignored);
+    return false;
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key,

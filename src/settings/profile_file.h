@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace quorvel {
 // lose blanks around them and one pair of enclosing quotes, at most 2047 characters of a
 // value are taken; writing replaces an existing key on its own line, appends a missing key
 // at the end of its section (or a missing section at the end of the file) and leaves every
-// other line as it is. Each write goes to the disk at once.
+// other line as it is. Each write goes to the disk at once, as a whole new file that takes
+// the old one's place only once it is complete: a full disk leaves the old file as it was.
+// A UTF-8 byte-order mark that an editor put at the start is passed over.
 //
 // The file is 8-bit text in the system's code page (Windows) or the locale's character set
 // (Linux); the program's side is UTF-8. Characters the code page lacks do not survive.
@@ -40,6 +43,15 @@ class ProfileFile {
 // Reads an integer the way the profile functions do: optional blanks and sign, decimal or
 // 0x hexadecimal digits, nothing else; within 32 bits.
 bool ParseProfileInteger(const std::string& text, int32_t& value);
+
+// Puts the complete file `fresh` in the place of `target` in one step, on the disk before
+// it returns (rename; MoveFileExW on Windows). false, with `fresh` left, when it cannot.
+bool ReplaceFile(const std::string& fresh, const std::string& target);
+
+// A UTF-8 path as the file functions take it. On Windows they open it with the
+// wide-character API: in the ANSI code page a folder such as C:\Users\Michał would never be
+// found.
+std::filesystem::path FilePath(const std::string& utf8);
 
 // Between the program's UTF-8 and the 8-bit text of the file.
 std::string ToProfileText(const std::string& utf8);

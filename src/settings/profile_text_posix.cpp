@@ -1,7 +1,10 @@
-// The locale's character set for the settings file. <iconv.h> stays in this file.
+// The locale's character set for the settings file, and its replacement in one step.
+// <iconv.h> stays in this file.
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -57,6 +60,16 @@ std::string ToProfileText(const std::string& utf8) {
 
 std::string FromProfileText(const std::string& bytes) {
     return Convert(bytes, "UTF-8", Codeset().c_str());
+}
+
+bool ReplaceFile(const std::string& fresh, const std::string& target) {
+    // The new file's bytes reach the disk before its name does, so a power loss leaves
+    // either file whole.
+    const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced && ::rename(fresh.c_str(), target.c_str()) == 0;
 }
 
 }  // namespace quorvel

@@ -1,4 +1,5 @@
-// The system's ANSI code page for the settings file. <windows.h> stays in this file.
+// The system's ANSI code page for the settings file, and its replacement in one step. <windows.h>
+// stays in this file.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -15,6 +16,11 @@ std::string ToProfileText(const std::string& utf8) {
 
 std::string FromProfileText(const std::string& bytes) {
     return Narrow(Widen(bytes, CP_ACP));
+}
+
+bool ReplaceFile(const std::string& fresh, const std::string& target) {
+    return MoveFileExW(Widen(fresh).c_str(), Widen(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace quorvel

@@ -85,6 +85,23 @@ TEST(ProfileInteger, Forms) {
     }
 }
 
+// What editors and full disks do to a settings file: a byte-order mark is passed over, and a
+// write that cannot be completed leaves the old file whole.
+TEST_F(ProfileFileTest, ByteOrderMarkAndAFailedWrite) {
+    Write("\xEF\xBB\xBF[Options]\r\nCh1Unit=bar\r\n[Other]\r\nKeep=this\r\n");
+    ProfileFile file(path.string());
+    EXPECT_EQ(file.ReadString("Options", "Ch1Unit", "-"), "bar");
+    ASSERT_TRUE(file.WriteString("Options", "Ch2Unit", "V"));
+    EXPECT_EQ(Read(), "[Options]\r\nCh1Unit=bar\r\nCh2Unit=V\r\n[Other]\r\nKeep=this\r\n");
+
+    // The new file cannot be made (a folder stands in its place): nothing of the old is lost.
+    const fs::path blocker = path.string() + ".new";
+    fs::create_directory(blocker);
+    EXPECT_FALSE(file.WriteString("Options", "Ch1Unit", "kPa"));
+    EXPECT_EQ(Read(), "[Options]\r\nCh1Unit=bar\r\nCh2Unit=V\r\n[Other]\r\nKeep=this\r\n");
+    fs::remove(blocker);
+}
+
 // A program folder with Polish letters, as C:\Users\Michał has: the file is found, read and
 // written by its UTF-8 name, and its ANSI contents stay as they are.
 TEST(ProfileFileFolder, PolishLettersInThePath) {
