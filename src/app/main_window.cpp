@@ -92,6 +92,9 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
         errorBox_(QString::fromStdString(message));
     };
     link_->connection.OnLinkLost = [this] { PaintConnection(); };
+    // Records being lost, and writing working again, show at once.
+    link_->recorder.OnWriteFailing = [this] { PaintRecordingHealth(); };
+    link_->recorder.OnWritingAgain = [this] { PaintRecordingHealth(); };
 
     setFont(ProgramFont(11));
     setWindowIcon(AppIcon());
@@ -349,6 +352,7 @@ void TFMain::DataFreqTimerTimer() {
         error_label->setText(QString::fromStdString(texts.errors));
         freq_label->setText(QString::fromStdString(texts.rate));
         link_->recorder.FlushTick();
+        PaintRecordingHealth();
     } catch (...) {
         // The statistics tick never stops the program.
     }
@@ -437,6 +441,19 @@ void TFMain::PaintRecording(const RecorderCaptions& captions) {
     save_button->setText(Text(captions.saveButton));
     file_name_button->setEnabled(captions.fileButtonEnabled);
     statusPanels_[2]->setText(Text(captions.status));
+    const CsvRecorder& recorder = link_->recorder;
+    recordError_->setText(recorder.WriteFailing()
+                              ? Text("Błąd zapisu: ") +
+                                    QString::fromStdString(recorder.WriteFailure())
+                              : QString());
+    statusPanels_[2]->setToolTip(
+        recorder.LostRecords() > 0
+            ? Text("Utracone rekordy: %1").arg(static_cast<qulonglong>(recorder.LostRecords()))
+            : QString());
+}
+
+void TFMain::PaintRecordingHealth() {
+    if (link_->recorder.RecordingActive()) PaintRecording(link_->recorder.SetRecording());
 }
 
 void TFMain::file_name_buttonClick() {

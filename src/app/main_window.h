@@ -101,6 +101,7 @@ class TFMain : public QWidget {
 
     void PaintConnection();
     void PaintRecording(const RecorderCaptions& captions);
+    void PaintRecordingHealth();
     double ChartWindowSeconds() const;
 
     RegionalSettings regional_;
@@ -145,6 +146,7 @@ class TFMain : public QWidget {
     QComboBox* file_cnt = nullptr;
     QCheckBox* clear_cnt = nullptr;
     QPushButton* save_button = nullptr;
+    QLabel* recordError_ = nullptr;  // why records are being lost
 
     QLabel* rx_label = nullptr;
     QLabel* tx_label = nullptr;

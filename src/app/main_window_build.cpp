@@ -200,6 +200,9 @@ void TFMain::BuildSavePanel() {
     clear_cnt = Check(p, "clear_cnt", "Zeruj licznik pomiarów w nowym pliku", 8, 289);
     clear_cnt->setChecked(false);
     connect(clear_cnt, &QCheckBox::toggled, this, [this] { RecordingOptionsChange(); });
+    recordError_ = Make<QLabel>(p, "record_error_label", 8, 312, 217, 36);
+    recordError_->setWordWrap(true);
+    recordError_->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
     save_button = Button(p, "save_button", "Rozpocznij zapis",
                          "Rozpocznij / Zatrzymaj zapis do pliku", 8, 352, 217, 35);
     connect(save_button, &QPushButton::clicked, this, [this] { save_buttonClick(); });

@@ -167,6 +167,15 @@ int CliRunner::Record(const CliOptions& o) {
     recorder.file_name_editChange(o.file);
     recorder.file_cntChange(o.splitIndex);
     if (!Connect(o.port)) return kExitNoPort;
+    // Lost records are told when the losing starts and when writing works again.
+    recorder.OnWriteFailing = [&] {
+        err_ << "quorvel-cli: " << o.file << ": cannot write: " << recorder.WriteFailure()
+             << "; records are being lost\n";
+    };
+    recorder.OnWritingAgain = [&] {
+        err_ << "quorvel-cli: " << o.file << ": writing again, " << recorder.LostInFailure()
+             << " records lost\n";
+    };
     recorder.save_buttonClick();
     uint64_t frames = 0;
     link_->OnMeasurement = [&](const MeasurementSet&) {
@@ -183,7 +192,13 @@ int CliRunner::Record(const CliOptions& o) {
     flush.Stop();
     link_->OnMeasurement = nullptr;
     if (recorder.RecordingActive()) recorder.save_buttonClick();
-    return FinishStream(o.port);
+    recorder.OnWriteFailing = nullptr;
+    recorder.OnWritingAgain = nullptr;
+    const int status = FinishStream(o.port);
+    if (status != kExitOk || recorder.LostRecords() == 0) return status;
+    err_ << "quorvel-cli: " << o.file << ": " << recorder.LostRecords()
+         << " records could not be written\n";
+    return kExitNotWritten;
 }
 
 int CliRunner::Get(const CliOptions& o) {

@@ -82,18 +82,47 @@ void CsvRecorder::AppendRecord(const std::string& fileName, std::string_view lin
         // The folder may exist by now, or the other program may have let go of the file.
         OpenRecordFile(fileName);
     }
-    if (!recordStream_->IsOpen()) return;
-    if (recordStream_->Write(line.data(), line.size())) unsynced_ = true;
+    if (!recordStream_->IsOpen()) {
+        RecordLost(recordStream_->LastError());
+        return;
+    }
+    std::string withHeader;
+    if (headerPending_) {
+        // A file opened while the disk was full gets its header before its first record.
+        withHeader.reserve(kCsvHeader.size() + line.size());
+        withHeader.append(kCsvHeader).append(line);
+        line = withHeader;
+    }
+    if (!recordStream_->Write(line.data(), line.size())) {
+        RecordLost(recordStream_->LastError());
+        return;
+    }
+    headerPending_ = false;
+    unsynced_ = true;
+    RecordWritten();
 }
 
 void CsvRecorder::OpenRecordFile(const std::string& fileName) {
     openFileName_ = fileName;
     openFailed_ = !recordStream_->Open(fileName);
-    if (openFailed_) {
-        failedOpenAt_ = lineTime_;
-        return;
-    }
-    if (recordStream_->Write(kCsvHeader.data(), kCsvHeader.size())) unsynced_ = true;
+    if (openFailed_) failedOpenAt_ = lineTime_;
+    headerPending_ = !openFailed_;
+}
+
+void CsvRecorder::RecordLost(const std::string& reason) {
+    ++lostRecords_;
+    ++lostInFailure_;
+    if (writeFailing_) return;
+    writeFailing_ = true;
+    writeFailure_ = reason;
+    if (OnWriteFailing) OnWriteFailing();
+}
+
+void CsvRecorder::RecordWritten() {
+    if (!writeFailing_) return;
+    writeFailing_ = false;
+    if (OnWritingAgain) OnWritingAgain();
+    lostInFailure_ = 0;
 }
 
 void CsvRecorder::FlushTick() {
@@ -110,13 +139,18 @@ void CsvRecorder::CloseRecordFile() {
 }
 
 RecorderCaptions CsvRecorder::SetRecording() {
-    if (recordingActive_) return {"Zatrzymaj zapis", false, "Zapis: aktywny"};
+    if (recordingActive_) {
+        return {"Zatrzymaj zapis", false, writeFailing_ ? "Zapis: błąd zapisu" : "Zapis: aktywny"};
+    }
     CloseRecordFile();
+    writeFailing_ = false;
+    lostInFailure_ = 0;
     return {"Rozpocznij zapis", true, "Zapis: niektywny"};
 }
 
 RecorderCaptions CsvRecorder::save_buttonClick() {
     if (!fileName_.empty()) recordingActive_ = !recordingActive_;
+    if (recordingActive_) lostRecords_ = 0;
     partNumber_ = 0;
     measurementCounter_ = 0;
     partLineCounter_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,11 +47,12 @@ inline constexpr std::string_view kCsvHeader =
 // seven optional columns, and splits the recording into part files on request.
 //
 // Files are opened by the first record after recording starts and after every change of
-// file, and each record goes to the operating system as it is written. A file that cannot
-// be opened is tried again at the next record of a later second; a failed write loses that
-// record only. The owner's once-a-second tick (FlushTick) has what was written pushed to the
-// disk on a thread of its own, so that neither the receive path nor the display waits for
-// a slow disk.
+// file, and each record goes to the operating system as it is written, the header with a
+// file's first record. A file that cannot be opened is tried again at the next record of a
+// later second; a failed write loses that record only. Lost records are never silent: the
+// owner hears when records start being lost and when writing works again. The owner's once-a-second
+// tick (FlushTick) has what was written pushed to the disk on a thread of its own, so that neither
+// the receive path nor the display waits for a slow disk.
 //
 // Thread safety: every call comes from the GUI thread (the receive path, the handlers, the
 // statistics tick); only the push to the disk runs elsewhere (DiskSync).
@@ -71,6 +73,7 @@ class CsvRecorder final : public MeasurementRecorder {
     const std::string& RecordLine() const { return recordLine_; }
 
     void AppendRecord(const std::string& fileName, std::string_view line);
+    // The captions of the recording state; while records are being lost the status says so.
     RecorderCaptions SetRecording();
     void CloseRecordFile();
     // Once a second (the statistics tick): records written since the last tick are pushed
@@ -81,6 +84,17 @@ class CsvRecorder final : public MeasurementRecorder {
     RecorderCaptions save_buttonClick();
     void file_name_editChange(const std::string& text);
     void file_cntChange(int itemIndex);
+
+    // Records are being lost: from the first record that could not be written to the next
+    // one that was.
+    bool WriteFailing() const { return writeFailing_; }
+    const std::string& WriteFailure() const { return writeFailure_; }  // the system's text
+    // Records lost since recording was switched on, and in the current failure.
+    uint64_t LostRecords() const { return lostRecords_; }
+    uint64_t LostInFailure() const { return lostInFailure_; }
+    // Called when records start being lost, and when writing works again (GUI thread).
+    std::function<void()> OnWriteFailing;
+    std::function<void()> OnWritingAgain;
 
     bool RecordingActive() const { return recordingActive_; }
     const std::string& FileName() const { return fileName_; }
@@ -94,6 +108,8 @@ class CsvRecorder final : public MeasurementRecorder {
 
   private:
     void OpenRecordFile(const std::string& fileName);
+    void RecordLost(const std::string& reason);
+    void RecordWritten();
 
     const Clock& clock_;
     RegionalSettings regional_;
@@ -105,7 +121,12 @@ class CsvRecorder final : public MeasurementRecorder {
     bool openFailed_ = false;     // the file of openFileName_ could not be opened
     LocalDateTime failedOpenAt_;  // and when that was found out
     bool unsynced_ = false;       // written since the last push to the disk
-    LocalDateTime lineTime_;      // the clock reading of recordLine_
+    bool headerPending_ = false;  // the open file has not had its header yet
+    bool writeFailing_ = false;
+    std::string writeFailure_;
+    uint64_t lostRecords_ = 0;
+    uint64_t lostInFailure_ = 0;
+    LocalDateTime lineTime_;  // the clock reading of recordLine_
     std::string recordLine_;
     DiskSync diskSync_;  // last: its destruction waits for a push that still runs
 

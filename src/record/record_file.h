@@ -15,6 +15,8 @@ class RecordFile {
 
     // Opens `path` (UTF-8) for appending, creating it when missing.
     virtual bool Open(const std::string& path) = 0;
+    // Appends the bytes whole or not at all: after a short or failed write the file is cut
+    // back to where it ended, so the next record never sticks to half a line.
     virtual bool Write(const char* bytes, size_t count) = 0;
     // A job that pushes what was written so far to the disk. It holds a handle of its own
     // to the file, so it may run on another thread, and after Close. Empty when nothing is
@@ -22,6 +24,8 @@ class RecordFile {
     virtual std::function<void()> SyncJob() = 0;
     virtual bool Close() = 0;  // true when nothing was open or the close succeeded
     virtual bool IsOpen() const = 0;
+    // The system's text for the last Open or Write that failed.
+    virtual std::string LastError() const = 0;
 };
 
 // The operating system's file. Every Write goes to the OS at once with a single call, so a
@@ -39,8 +43,12 @@ class OsRecordFile final : public RecordFile {
     std::function<void()> SyncJob() override;
     bool Close() override;
     bool IsOpen() const override { return handle_ != kNoHandle; }
+    std::string LastError() const override { return lastError_; }
 
   private:
+    void Failed();  // keeps the system's text of the call that just failed
+
+    std::string lastError_;
     static constexpr intptr_t kNoHandle = -1;
     intptr_t handle_ = kNoHandle;  // a file descriptor, or a Windows HANDLE
 };

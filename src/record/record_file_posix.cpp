@@ -2,26 +2,43 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "record/record_file.h"
 
 namespace quorvel {
 
+void OsRecordFile::Failed() {
+    lastError_ = std::strerror(errno);
+}
+
 bool OsRecordFile::Open(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        Failed();
+        return false;
+    }
     handle_ = fd;
     return true;
 }
 
 bool OsRecordFile::Write(const char* bytes, size_t count) {
     if (!IsOpen()) return false;
+    const int fd = static_cast<int>(handle_);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
     while (count > 0) {
-        const ssize_t written = ::write(static_cast<int>(handle_), bytes, count);
+        const ssize_t written = ::write(fd, bytes, count);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            Failed();
+            if (end >= 0 && ::ftruncate(fd, end) != 0) {
+                // The part already written stays; there is nothing more to do about it.
+            }
+            return false;
+        }
         bytes += written;
         count -= static_cast<size_t>(written);
     }

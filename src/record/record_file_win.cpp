@@ -17,22 +17,40 @@ HANDLE AsHandle(intptr_t handle) {
 
 }  // namespace
 
+void OsRecordFile::Failed() {
+    lastError_ = SystemErrorText(GetLastError());
+}
+
 bool OsRecordFile::Open(const std::string& path) {
     Close();
-    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end of the file.
-    const HANDLE file = CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    // Write access as well as appending: a record that fails half-way is cut off again.
+    const HANDLE file = CreateFileW(
+        Widen(path).c_str(), FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Failed();
+        return false;
+    }
     handle_ = reinterpret_cast<intptr_t>(file);
     return true;
 }
 
 bool OsRecordFile::Write(const char* bytes, size_t count) {
     if (!IsOpen()) return false;
+    const HANDLE file = AsHandle(handle_);
+    LARGE_INTEGER end{};
+    const bool knownEnd = GetFileSizeEx(file, &end) != 0;
+    // An offset of all ones writes at the end of the file, wherever another program left it.
+    OVERLAPPED atEnd{};
+    atEnd.Offset = 0xFFFFFFFF;
+    atEnd.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    return WriteFile(AsHandle(handle_), bytes, static_cast<DWORD>(count), &written, nullptr) &&
-           written == count;
+    const BOOL ok = WriteFile(file, bytes, static_cast<DWORD>(count), &written, &atEnd);
+    if (ok && written == count) return true;
+    if (ok) SetLastError(ERROR_DISK_FULL);  // a short write
+    Failed();
+    if (knownEnd && SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    return false;
 }
 
 std::function<void()> OsRecordFile::SyncJob() {

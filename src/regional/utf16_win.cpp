@@ -23,4 +23,16 @@ std::string Narrow(const wchar_t* text, size_t length, unsigned codePage) {
     return narrow;
 }
 
+std::string SystemErrorText(unsigned long error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer != nullptr ? buffer : L"", length);
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() && (text.back() <= 32 || text.back() == L'.')) text.pop_back();
+    return Narrow(text);
+}
+
 }  // namespace quorvel

@@ -14,4 +14,7 @@ inline std::string Narrow(const std::wstring& text, unsigned codePage = kUtf8Cod
     return Narrow(text.data(), text.size(), codePage);
 }
 
+// The system's text for a GetLastError code, without the closing full stop and line end.
+std::string SystemErrorText(unsigned long error);
+
 }  // namespace quorvel

@@ -15,19 +15,6 @@
 namespace quorvel {
 namespace {
 
-// The one place that turns a system error code into its text.
-std::string ErrorText(DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer != nullptr ? buffer : L"", length);
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() <= 32 || text.back() == L'.')) text.pop_back();
-    return Narrow(text);
-}
-
 // Errors with which a port that is no longer there answers: a USB adapter pulled out, a
 // Bluetooth link gone, the other side of a virtual port closed. Anything else (a line
 // error, an aborted wait) does not by itself mean the port is gone.
@@ -254,7 +241,7 @@ class WindowsSerialDriver final : public SerialDriver {
         if (!ClearCommError(port_, &errors, &stat)) {
             const DWORD error = GetLastError();
             if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0, 0, {}};
-            if (MeansDeviceGone(error)) return {Wait::Lost, 0, error, ErrorText(error)};
+            if (MeansDeviceGone(error)) return {Wait::Lost, 0, error, SystemErrorText(error)};
             return {Wait::Event, 0, 0, {}};
         }
         if (stat.cbInQue > 0) {
@@ -289,7 +276,7 @@ DriverOpenResult OpenSystemSerialPort(const std::string& name) {
                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         result.errorCode = GetLastError();
-        result.errorText = ErrorText(result.errorCode);
+        result.errorText = SystemErrorText(result.errorCode);
         return result;
     }
     result.driver = std::make_unique<WindowsSerialDriver>(port);

@@ -272,6 +272,23 @@ TEST_F(MainWindowTest, DemoModuleEndToEnd) {
     EXPECT_TRUE(QFile::exists(dir.filePath("pomiary.csv")));
 }
 
+// Records that cannot be written show in the status bar for as long as they are lost, with
+// the system's reason on the recording panel and the count in the hint.
+TEST_F(MainWindowTest, RecordsThatCannotBeWrittenAreShown) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pomiary.csv")));
+    Find<QPushButton>("save_button")->click();
+    ConnectToDemo();
+    ASSERT_TRUE(Wait([&] { return Status(2) == QStringLiteral("Zapis: błąd zapisu"); }));
+    EXPECT_TRUE(
+        Find<QLabel>("record_error_label")->text().startsWith(QStringLiteral("Błąd zapisu: ")));
+    auto* panel = window->findChild<QStatusBar*>()->findChildren<QLabel*>()[2];
+    ASSERT_TRUE(
+        Wait([&] { return panel->toolTip().startsWith(QStringLiteral("Utracone rekordy: ")); }));
+    Find<QPushButton>("save_button")->click();  // stopped: the failure is over
+    EXPECT_EQ(Status(2), QStringLiteral("Zapis: niektywny"));
+    EXPECT_TRUE(Find<QLabel>("record_error_label")->text().isEmpty());
+}
+
 TEST_F(MainWindowTest, ChartLimitsThatAreNotNumbers) {
     auto* chmin = Find<QLineEdit>("chmin");
     chmin->setText(QStringLiteral("abc"));

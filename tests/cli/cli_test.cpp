@@ -253,6 +253,19 @@ TEST_F(CliTest, HangUpDuringRecordKeepsEveryRecord) {
     EXPECT_EQ(lines - 1, std::stoi(counters[1]) - 1);  // every measurement but the firmware
 }
 
+// Records that cannot be written are told on standard error and end the command with 5.
+TEST_F(CliTest, RecordsThatCannotBeWrittenAreTold) {
+    auto module = Module();
+    const std::string folder = Path("dane.csv");
+    fs::create_directories(folder);  // a folder where the file should be
+    EXPECT_EQ(cli.Run({"record", "--port", module->SlavePath(), "--file", folder, "--frames", "5"}),
+              kExitNotWritten);
+    EXPECT_EQ(cli.err, "quorvel-cli: " + folder +
+                           ": cannot write: Is a directory; records are "
+                           "being lost\nquorvel-cli: " +
+                           folder + ": 5 records could not be written\n");
+}
+
 TEST_F(CliTest, MonitorOnTheDemoModule) {
     ASSERT_EQ(cli.Run({"monitor", "--port", "Symulator", "--seconds", "0.5", "--decimals", "1"}),
               kExitOk);

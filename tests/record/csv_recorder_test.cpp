@@ -9,6 +9,11 @@
 #include <sstream>
 #include <thread>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 #include "sync/event_loop.h"
 #include "timing/hi_res_timer.h"
 
@@ -287,6 +292,72 @@ TEST_F(CsvRecorderTest, FailedWritesLoseOnlyTheirRecords) {
 #endif
 }
 
+#ifndef _WIN32
+// A disk that fills up in the middle of a record: a file-size limit makes the system write
+// part of it and refuse the rest, as a full disk does.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, SIG_IGN);
+        Set(bytes);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    void Set(rlim_t bytes) {
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+  private:
+    rlimit saved_{};
+};
+
+// Records lost to a full disk are counted and told, the file never holds half a line, and
+// a file opened while the disk was full gets its header with its first record.
+TEST_F(CsvRecorderTest, FullDiskLosesWholeRecordsAndSaysSo) {
+    recorder.Options().saveDate = recorder.Options().saveTime = false;
+    int failing = 0;
+    std::vector<uint64_t> lostWhenAgain;
+    recorder.OnWriteFailing = [&] { ++failing; };
+    recorder.OnWritingAgain = [&] { lostWhenAgain.push_back(recorder.LostInFailure()); };
+    const std::string line = ";;0;1,250;12,000;13,250;-10,750;\r\n";
+    {
+        FileSizeLimit disk(10);  // not even the header fits
+        StartRecording("full.csv");
+        Record(2);
+        EXPECT_TRUE(recorder.WriteFailing());
+        EXPECT_EQ(recorder.SetRecording().status, std::string("Zapis: błąd zapisu"));
+        EXPECT_EQ(ReadFile(Path("full.csv")), "");  // nothing of the header stuck
+        disk.Set(Header().size() + 2 * line.size() + 10);
+        Record(3);  // header and two records fit, the third only in part
+        EXPECT_TRUE(recorder.WriteFailing());
+        EXPECT_EQ(recorder.LostRecords(), 3u);
+        disk.Set(RLIM_INFINITY);
+        Record(1);
+    }
+    EXPECT_EQ(failing, 2);
+    EXPECT_EQ(lostWhenAgain, (std::vector<uint64_t>{2, 1}));
+    EXPECT_EQ(recorder.LostRecords(), 3u);
+    EXPECT_EQ(recorder.SetRecording().status, std::string("Zapis: aktywny"));
+    EXPECT_EQ(Counters("full.csv"), (std::vector<int>{2, 3, 5}));
+    const std::string content = ReadFile(Path("full.csv"));
+    EXPECT_EQ(content.rfind(Header(), 0), 0u);
+    EXPECT_EQ(content.find(Header(), 1), std::string::npos);
+}
+#endif
+
+// A name that is a folder cannot be written: the records are lost, and the reason is the
+// system's own.
+TEST_F(CsvRecorderTest, FolderNamedLikeTheFile) {
+    fs::create_directories(dir / "dane.csv");
+    StartRecording("dane.csv");
+    Record(3);
+    EXPECT_TRUE(recorder.WriteFailing());
+    EXPECT_FALSE(recorder.WriteFailure().empty());
+    EXPECT_EQ(recorder.LostRecords(), 3u);
+}
+
 // A folder with Polish letters: the recorder takes the file name as UTF-8, as the window and
 // the command line give it.
 TEST_F(CsvRecorderTest, PolishLettersInTheFolder) {
@@ -312,6 +383,7 @@ class SlowDiskFile final : public RecordFile {
     bool Write(const char* bytes, size_t count) override { return file_.Write(bytes, count); }
     bool Close() override { return file_.Close(); }
     bool IsOpen() const override { return file_.IsOpen(); }
+    std::string LastError() const override { return file_.LastError(); }
     std::function<void()> SyncJob() override {
         std::function<void()> push = file_.SyncJob();
         return [this, push] {
