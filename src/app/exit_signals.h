@@ -7,7 +7,8 @@ namespace quorvel {
 // exit sequence runs: the recording closed with all its lines, the settings written.
 void QuitOnExitSignals();
 
-// A signal came before the event loop ran (quitting then has no effect): do not start it.
+// The program is ending by a signal or with the session: nobody is there to answer a box.
+// Before the event loop ran (quitting then has no effect) it means: do not start it.
 bool ExitRequested();
 
 }  // namespace quorvel

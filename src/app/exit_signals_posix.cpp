@@ -41,8 +41,10 @@ void QuitOnExitSignals() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     if (auto* gui = qobject_cast<QGuiApplication*>(qApp)) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp,
-                         [] { QCoreApplication::quit(); });
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp, [] {
+            exitRequested = true;
+            QCoreApplication::quit();
+        });
     }
 }
 

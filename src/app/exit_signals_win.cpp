@@ -13,7 +13,12 @@ bool exitRequested = false;
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
     QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        qApp,
+        [] {
+            exitRequested = true;
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
     // The system ends the process when this returns: give the exit sequence its time.
     Sleep(5000);
     return TRUE;
@@ -28,8 +33,10 @@ bool ExitRequested() {
 void QuitOnExitSignals() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     if (auto* gui = qobject_cast<QGuiApplication*>(qApp)) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp,
-                         [] { QCoreApplication::quit(); });
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp, [] {
+            exitRequested = true;
+            QCoreApplication::quit();
+        });
     }
 }
 

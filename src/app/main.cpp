@@ -1,12 +1,12 @@
 // quorvel-analog: the program's entry.
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 
 #include "app/exit_signals.h"
 #include "app/intro_window.h"
 #include "app/main_window.h"
 #include "app/qt_translation.h"
+#include "app/settings_location.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,11 +15,10 @@ int main(int argc, char** argv) {
     // From the start: a SIGTERM during start-up still ends through the exit sequence.
     quorvel::QuitOnExitSignals();
     try {
-        // The settings lie beside the program, wherever it is started from.
-        const QString settings =
-            QDir(QCoreApplication::applicationDirPath()).filePath("config.ini");
-        quorvel::TFMain window(quorvel::ReadUserRegionalSettings(),
-                               QDir::toNativeSeparators(settings).toStdString());
+        // The settings lie beside the program, wherever it is started from, unless its folder
+        // cannot be written.
+        const QString settings = quorvel::SettingsPath(QCoreApplication::applicationDirPath());
+        quorvel::TFMain window(quorvel::ReadUserRegionalSettings(), settings.toStdString());
         quorvel::TFIntro intro(window, [] { QCoreApplication::quit(); });
         if (!quorvel::ExitRequested()) QApplication::exec();
     } catch (const std::exception& e) {

@@ -8,17 +8,21 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimeEdit>
 #include <QUrl>
+#include <iostream>
 
 #include "app/artwork.h"
 #include "app/device_box.h"
+#include "app/exit_signals.h"
 #include "app/file_version.h"
 #include "app/widget_kit.h"
 #include "app/window_geometry.h"
@@ -84,6 +88,11 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
       errorBox_(std::move(errorBox)) {
     if (!errorBox_) {
         errorBox_ = [](const QString& text) {
+            // An exit by a signal or the session's end never waits for a person.
+            if (ExitRequested()) {
+                std::cerr << text.toStdString() << std::endl;
+                return;
+            }
             QMessageBox::critical(nullptr, Text("Quorvel Analog"), text);
         };
     }
@@ -135,7 +144,7 @@ void TFMain::FormCreate() {
     setWindowTitle(QStringLiteral("Quorvel Analog PC  [%1.%2]").arg(major).arg(minor));
     RefreshPortList();
     for (int i = 0; i < 4; ++i) readoutCaptions_[i]->setText(ChannelBaseName(i));
-    if (!LoadSettings()) return;
+    LoadSettings();
     cut_fileClick();
     file_cntChange();
     OptionsButtonClick();
@@ -165,13 +174,14 @@ void TFMain::FormDestroy() {
     SaveSettings();
 }
 
-bool TFMain::LoadSettings() {
+void TFMain::LoadSettings() {
     ProfileFile file(settingsPath_);
     AppOptions o;
     if (!LoadOptions(file, regional_, o)) {
+        // The start-up still completes, with the defaults: a window half set up helps nobody.
         errorBox_(
             QStringLiteral("Unable to write to %1.").arg(QString::fromStdString(settingsPath_)));
-        return false;
+        o = DefaultOptions(regional_);
     }
     const auto select = [](QComboBox* list, int32_t index) {
         list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
@@ -186,7 +196,7 @@ bool TFMain::LoadSettings() {
     }
     select(DecimalPoint1ComboBox, o.decPoint1);
     select(DecimalPoint2ComboBox, o.decPoint2);
-    move(o.screenLeft, o.screenTop);
+    MoveOntoAScreen(QPoint(o.screenLeft, o.screenTop));
     OptionsButton->setChecked(o.startWidth);
     save_auto->setChecked(o.saveStart);
     for (int i = 0; i < 7; ++i) saveColumns_[i]->setChecked(o.saveColumns[i]);
@@ -205,7 +215,18 @@ bool TFMain::LoadSettings() {
     ChartTime->setTime(QTime(0, 0, 0).addSecs(o.chartTime));
     ChartTimeChange();  // also when the stored time equals the picker's: 0 becomes a second
     RecordingOptionsChange();
-    return true;
+}
+
+void TFMain::MoveOntoAScreen(QPoint topLeft) {
+    // A monitor that was there at the last exit may be gone: the window comes back onto the
+    // primary screen rather than off every screen.
+    const QPoint probe = topLeft + QPoint(40, 20);
+    if (QGuiApplication::screenAt(probe) == nullptr) {
+        if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+            topLeft = primary->availableGeometry().topLeft() + QPoint(10, 10);
+        }
+    }
+    move(topLeft);
 }
 
 bool TFMain::SaveSettings() {
@@ -407,7 +428,9 @@ void TFMain::ShowClick(int channel) {
 }
 
 void TFMain::PositionChange(int channel) {
-    const int top = kReadoutTop + kReadoutPitch * std::max(0, positions_[channel]->currentIndex());
+    // A position outside the list (from a hand-edited file) takes the readout's own slot.
+    const int index = positions_[channel]->currentIndex();
+    const int top = kReadoutTop + kReadoutPitch * (index >= 0 ? index : channel);
     readouts_fields_[channel]->move(kReadoutLeft, top);
     readoutCaptions_[channel]->move(kReadoutLeft, top - kReadoutCaptionRise);
 }

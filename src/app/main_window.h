@@ -77,7 +77,8 @@ class TFMain : public QWidget {
     void BuildStatusBar();
     void FormCreate();
     void FormDestroy();
-    bool LoadSettings();
+    void LoadSettings();
+    void MoveOntoAScreen(QPoint topLeft);
     bool SaveSettings();
 
     // Handlers.

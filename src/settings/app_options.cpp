@@ -85,6 +85,13 @@ std::string Limit(int32_t hundredths, const RegionalSettings& regional) {
 
 }  // namespace
 
+AppOptions DefaultOptions(const RegionalSettings& regional) {
+    AppOptions o;
+    o.chartYmin = Limit(-100, regional);
+    o.chartYmax = Limit(1000, regional);
+    return o;
+}
+
 bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions& o) {
     if (!file.Exists()) {
         Writer create(file);

@@ -35,6 +35,9 @@ struct AppOptions {
     int32_t chartTime = 10;  // seconds
 };
 
+// The options of a new file, the chart limits in the user's number format.
+AppOptions DefaultOptions(const RegionalSettings& regional);
+
 // Reads every option, creating the file with the defaults first when there is none; a
 // missing key or a value that is not what its kind needs gives the key's default (0 for a
 // missing chart limit). false when the file cannot be created.

@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
 #include "app/main_window.h"
+#include "app/settings_location.h"
 #include "view/trend_chart.h"
 
 namespace quorvel {
@@ -188,10 +191,42 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     auto window = Open(path);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], QStringLiteral("Unable to write to %1.").arg(path));
-    // The rest of the start-up was skipped: the initial values stay.
-    EXPECT_EQ(Find<QComboBox>(*window, "DecimalPoint1ComboBox")->currentIndex(), 3);
+    // The start-up went on with the defaults: no half-built window.
+    EXPECT_EQ(Find<QComboBox>(*window, "DecimalPoint1ComboBox")->currentIndex(), 2);
+    EXPECT_EQ(Find<QWidget>(*window, "MathMeasure2")->y(), 24 + 97 * 3);
+    EXPECT_EQ(Find<QLineEdit>(*window, "chmin")->text(), QStringLiteral("-1,00"));
     window.reset();
     EXPECT_EQ(errors.size(), 2);  // and again at exit
+}
+
+// A program folder that cannot be written keeps its settings in the user's folder instead.
+TEST(SettingsLocation, BesideTheProgramOrInTheUsersFolder) {
+    QTemporaryDir program;
+    EXPECT_EQ(SettingsPath(program.path()),
+              QDir::toNativeSeparators(QDir(program.path()).filePath("config.ini")));
+#ifndef _WIN32
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    const QString path = SettingsPath(QStringLiteral("/proc"));  // not even root writes there
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(path, QDir(home.path()).filePath("quorvel-analog/config.ini"));
+    EXPECT_TRUE(QDir(home.path()).exists("quorvel-analog"));
+#endif
+}
+
+// Settings files people really have: a window position on a monitor that is gone, readout
+// positions outside the list.
+TEST_F(SettingsTest, PositionsThatCannotBeUsed) {
+    Write(Config(),
+          "[Options]\r\nScreenTop=-20000\r\nScreenLeft=30000\r\nPosition1=7\r\n"
+          "Position2=-3\r\nPosition3=9\r\nPosition4=99\r\n");
+    auto window = Open(Config());
+    EXPECT_NE(QGuiApplication::screenAt(window->pos() + QPoint(40, 20)), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const char* names[] = {"AdcMeasure1", "AdcMeasure2", "MathMeasure1", "MathMeasure2"};
+        EXPECT_EQ(Find<QWidget>(*window, names[i])->y(), 24 + 97 * i) << names[i];
+    }
 }
 
 // The real program, from another working folder: the settings lie beside the executable,
@@ -222,6 +257,32 @@ TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
         << saved.constData();
     EXPECT_EQ(saved.count("="), 38);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath("config.ini")));
+}
+
+// The real program with a settings file that cannot be written, ended by SIGTERM: the
+// message goes to standard error and the program ends within seconds, waiting for nobody.
+TEST_F(SettingsTest, SigtermWithAnUnwritableSettingsFileEndsAtOnce) {
+    const QString program = dir.filePath("quorvel-analog");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_ANALOG_PATH), program));
+    Write(Config(), "[Options]\r\nCh1Name=Temperatura\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("config.ini.new")));  // no new file
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(program.toLocal8Bit().constData(), "quorvel-analog", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(2500 * 1000);
+    kill(child, SIGTERM);
+    QElapsedTimer exiting;
+    exiting.start();
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0 && exiting.elapsed() < 10000) usleep(20 * 1000);
+    if (exiting.elapsed() >= 10000) kill(child, SIGKILL);
+    ASSERT_TRUE(WIFEXITED(status)) << "still running after 10 s";
+    EXPECT_LT(exiting.elapsed(), 5000);
+    EXPECT_EQ(Read(Config()), QByteArray("[Options]\r\nCh1Name=Temperatura\r\n"));  // kept
 }
 
 }  // namespace
