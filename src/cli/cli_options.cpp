@@ -79,8 +79,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             if (arg == "--port" && o.command != CliCommand::Ports) {
                 o.port = value;
             } else if (arg == "--seconds" && (record || o.command == CliCommand::Monitor)) {
+                // A run of more than ten years, or of no end at all, is a mistyped value.
+                constexpr double kTenYears = 10 * 366 * 86400.0;
                 double seconds = 0;
-                if (!ReadNumber(value, seconds) || !(seconds > 0))
+                if (!ReadNumber(value, seconds) || !(seconds > 0) || !(seconds <= kTenYears))
                     return fail("bad --seconds " + value);
                 o.seconds = seconds;
             } else if (arg == "--frames" && record) {

@@ -39,6 +39,20 @@ std::optional<int> ListIndex(const ParamField& field, const std::string& value) 
     return std::nullopt;
 }
 
+// A name of the system's port list (ttyUSB0) rather than a port of the program's own.
+bool IsSystemDeviceName(const std::string& port) {
+    return port != kDemoPortName;
+}
+
+// What is opened for a port and named in messages: on Linux a name from /dev with its path.
+std::string DevicePath(const std::string& port) {
+#ifdef _WIN32
+    return port;
+#else
+    return port == kDemoPortName ? port : SystemPortPath(port);
+#endif
+}
+
 std::string JoinedReadouts(Readouts& readouts, const MeasurementSet& m, int decimals,
                            const RegionalSettings& regional) {
     const auto texts = readouts.Texts(m, decimals, {}, regional);
@@ -102,10 +116,11 @@ bool CliRunner::Connect(const std::string& port) {
     for (int i = 0; i < link_->com.DeviceCount(); ++i) {
         if (link_->com.GetDevice(i)->NameFriendly == port) index = i;
     }
-    if (index >= 0) {
+    if (index >= 0 && !IsSystemDeviceName(port)) {
         link_->com.SetDeviceIndex(index);
     } else {
-        link_->com.SetPortPath(port);
+        // A system port is opened by its path, so that every message names the device.
+        link_->com.SetPortPath(DevicePath(port));
     }
     link_->connection.ConnectButtonClick(port);
     if (link_->state.Connected) return true;
@@ -138,9 +153,13 @@ void CliRunner::Finish() {
 
 int CliRunner::FinishStream(const std::string& port) {
     Finish();
+    if (!portLost_ && link_->state.Stats.RxFrames == 0) {
+        err_ << "quorvel-cli: " << DevicePath(port) << ": the module did not answer\n";
+        return kExitNoAnswer;
+    }
     if (!portLost_) return kExitOk;
     const TscComm& com = link_->com;
-    err_ << "quorvel-cli: " << port << ": port lost (";
+    err_ << "quorvel-cli: " << DevicePath(port) << ": port lost (";
     if (com.LostErrorCode() != 0) err_ << "system error " << com.LostErrorCode() << ": ";
     err_ << com.LostErrorText() << ")\n";
     return kExitNoPort;
@@ -149,15 +168,19 @@ int CliRunner::FinishStream(const std::string& port) {
 int CliRunner::Monitor(const CliOptions& o) {
     if (!Connect(o.port)) return kExitNoPort;
     Readouts readouts;
+    // Readouts only once the module has measured something: zeros are no reading.
+    bool measured = false;
+    link_->OnMeasurement = [&](const MeasurementSet&) { measured = true; };
     THiResTimer show(loop_, 0.04);
     show.SetNeedSynchronization(true);
     show.SetOnTimer([&](THiResTimer&) {
-        if (link_->state.Connected) {
+        if (link_->state.Connected && measured) {
             out_ << JoinedReadouts(readouts, link_->measurements, o.decimals, regional_) << '\n';
         }
     });
     Serve(DeadlineAfter(o.seconds), [] { return false; });
     show.Stop();
+    link_->OnMeasurement = nullptr;
     return FinishStream(o.port);
 }
 
@@ -261,7 +284,13 @@ int CliRunner::Set(const CliOptions& o) {
             continue;
         }
         const ParamKind kind = field->kind == FieldKind::Integer ? pkInteger : pkFloat;
-        const FieldEntry entry = CheckFieldText(value, kind, field->lower, field->upper, regional_);
+        // Below a range that starts at 0 is below its minimum, not (as the unsigned
+        // comparison of the window's write would have it) above its maximum.
+        std::string text = value;
+        const std::optional<int32_t> typed = ParseInt32(value);
+        const bool belowZero = kind == pkInteger && field->lower == 0 && typed && *typed < 0;
+        if (belowZero) text = "0";
+        const FieldEntry entry = CheckFieldText(text, kind, field->lower, field->upper, regional_);
         if (entry.status == FieldEntry::NotANumber) {
             err_ << name << ": not a number\n";
             return kExitUsage;
@@ -269,9 +298,18 @@ int CliRunner::Set(const CliOptions& o) {
         const std::string sent = kind == pkInteger
                                      ? std::to_string(static_cast<uint32_t>(entry.integer))
                                      : FormatShortest(entry.real, regional_);
-        writes.push_back({field, value, sent, entry.status == FieldEntry::Clamped});
+        writes.push_back({field, text, sent, belowZero || entry.status == FieldEntry::Clamped});
     }
     if (!Connect(o.port)) return kExitNoPort;
+    // Nothing goes to a port where no module answers its firmware question.
+    Serve(SteadyClock::now() + std::chrono::seconds(1),
+          [&] { return answers_.count(pcFirmware) > 0; });
+    if (answers_.count(pcFirmware) == 0) {
+        if (portLost_) return FinishStream(o.port);
+        Finish();
+        err_ << "quorvel-cli: " << DevicePath(o.port) << ": the module did not answer\n";
+        return kExitNoAnswer;
+    }
     for (const Write& w : writes) {
         if (w.field->kind == FieldKind::List) {
             link_->commands.WriteListButtonClick(*w.field, std::stoi(w.value));

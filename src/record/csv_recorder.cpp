@@ -1,5 +1,6 @@
 #include "record/csv_recorder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "regional/number_text.h"
@@ -159,7 +160,11 @@ RecorderCaptions CsvRecorder::save_buttonClick() {
 
 void CsvRecorder::file_name_editChange(const std::string& text) {
     fileName_ = text;
-    const size_t split = SplitBeforeLastUtf16Units(text, 4);
+    // The part number goes before the last four characters (".csv"), but never into the
+    // folders: a file name shorter than that takes it in front.
+    size_t split = SplitBeforeLastUtf16Units(text, 4);
+    const size_t folders = text.find_last_of("/\\");
+    if (folders != std::string::npos) split = std::max(split, folders + 1);
     baseName_ = text.substr(0, split);
     extension_ = text.substr(split);
     partNumber_ = 0;

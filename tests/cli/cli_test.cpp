@@ -90,6 +90,10 @@ TEST_F(CliTest, UsageErrors) {
         {"get", "--port", "Symulator"},
         {"set", "--port", "Symulator", "freq"},
         {"monitor", "--port", "Symulator", "--frames", "3"},
+        {"monitor", "--port", "Symulator", "--seconds", "inf"},
+        {"monitor", "--port", "Symulator", "--seconds", "1e10"},
+        {"record", "--port", "Symulator", "--file", "x.csv", "--seconds", "1e300"},
+        {"record", "--port", "Symulator", "--file", "x.csv", "--seconds", "nan"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
@@ -160,23 +164,24 @@ TEST_F(CliTest, SetThenGetRoundTrip) {
     options.streaming = false;
     auto module = Module(options);
     const std::string port = module->SlavePath();
-    ASSERT_EQ(cli.Run({"set", "--port", port, "freq=250", "fcon=-5", "mode1=4~20mA", "modem2=14",
-                       "umin1=1,5", "calib1=-0,25"}),
+    // A negative entry ends at the upper bound where the range starts above 0 (fcon), at 0
+    // where it starts at 0 (uart).
+    ASSERT_EQ(cli.Run({"set", "--port", port, "freq=250", "fcon=-5", "uart=-5", "mode1=4~20mA",
+                       "modem2=14", "umin1=1,5", "calib1=-0,25"}),
               kExitOk)
         << cli.err;
-    // The firmware answer may come after the link is closed: rx is 0 or 1.
-    EXPECT_TRUE(std::regex_match(cli.out,
-                                 std::regex("freq=250\nfcon=300 \\(clamped\\)\nmode1=2\nmodem2=14\n"
-                                            "umin1=1,5\ncalib1=-0,25\nrx=[01] tx=7 err=0\n")))
-        << cli.out;
-    ASSERT_EQ(cli.Run({"get", "--port", port, "--decimals", "3", "freq", "fcon", "mode1", "modem2",
-                       "umin1", "firmware"}),
+    EXPECT_EQ(cli.out,
+              "freq=250\nfcon=300 (clamped)\nuart=0 (clamped)\nmode1=2\nmodem2=14\numin1=1,5\n"
+              "calib1=-0,25\nrx=1 tx=8 err=0\n");
+    ASSERT_EQ(cli.Run({"get", "--port", port, "--decimals", "3", "freq", "fcon", "uart", "mode1",
+                       "modem2", "umin1", "firmware"}),
               kExitOk)
         << cli.err;
     const std::string answers =
-        "freq=250\nfcon=300\nmode1=4~20mA\nmodem2=K*(A2-A1)\numin1=1,500\nfirmware=SIM1\n";
+        "freq=250\nfcon=300\nuart=0\nmode1=4~20mA\nmodem2=K*(A2-A1)\numin1=1,500\n"
+        "firmware=SIM1\n";
     EXPECT_EQ(cli.out.substr(0, answers.size()), answers);
-    EXPECT_TRUE(std::regex_match(LastLine(cli.out), std::regex("rx=[78] tx=7 err=0")));
+    EXPECT_TRUE(std::regex_match(LastLine(cli.out), std::regex("rx=[89] tx=8 err=0")));
 }
 
 TEST_F(CliTest, InvalidValuesSendNothing) {
@@ -211,6 +216,30 @@ TEST_F(CliTest, GetWithoutAnswer) {
     EXPECT_EQ(cli.out, "rx=0 tx=2 err=0\n");
     EXPECT_EQ(cli.Run({"get", "--port", module->SlavePath(), "calib1"}), kExitUsage);
     EXPECT_EQ(cli.err, "calib1: cannot be read\n");
+}
+
+// A port with nothing behind it: no readouts that were never read, nothing set, exit 4; a
+// name from /dev is named with its path.
+TEST_F(CliTest, PortWithNoModuleBehindIt) {
+    PtyModuleServer::Options options;
+    options.streaming = false;
+    options.answerCommands = false;
+    auto module = Module(options);
+    const std::string port = module->SlavePath();
+    const std::string silent = "quorvel-cli: " + port + ": the module did not answer\n";
+    EXPECT_EQ(cli.Run({"monitor", "--port", port, "--seconds", "0.3"}), kExitNoAnswer);
+    EXPECT_EQ(cli.out, "rx=0 tx=1 err=0\n");
+    EXPECT_EQ(cli.err, silent);
+    EXPECT_EQ(cli.Run({"record", "--port", port, "--file", Path("r.csv"), "--seconds", "0.3"}),
+              kExitNoAnswer);
+    EXPECT_EQ(cli.err, silent);
+    const size_t before = module->ReceivedBytes().size();
+    EXPECT_EQ(cli.Run({"set", "--port", port, "uart=10"}), kExitNoAnswer);
+    EXPECT_EQ(cli.err, silent);
+    EXPECT_EQ(module->ReceivedBytes().size(), before + 6);  // the firmware question only
+
+    EXPECT_EQ(cli.Run({"monitor", "--port", "quorvel-missing"}), kExitNoPort);
+    EXPECT_EQ(cli.err.rfind("Device \"/dev/quorvel-missing\" Open Error !!!", 0), 0u) << cli.err;
 }
 
 TEST_F(CliTest, ActionsReachTheModule) {

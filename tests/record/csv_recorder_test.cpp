@@ -212,7 +212,9 @@ TEST_F(CsvRecorderTest, PartFileNames) {
     const Case cases[] = {{"C:\\dane\\pomiary.csv", "C:\\dane\\pomiary_0.csv"},
                           {"dane", "_0dane"},
                           {"ab", "ab_0"},
-                          {"pomiary.data", "pomiary._0data"}};
+                          {"pomiary.data", "pomiary._0data"},
+                          {"/tmp/a/sp/x", "/tmp/a/sp/_0x"},
+                          {"C:\\a\\b\\xy", "C:\\a\\b\\_0xy"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.Options().cutFile = true;
