@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for the given seconds (default 60).
+# Builds the fuzz targets with clang and runs the receiver's for the given seconds (default
+# 60), the settings file reader's and the command-line parser's for a quarter of that each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-scripts/build.sh fuzz --target receiver_fuzzer
-corpus="build/fuzz/corpus/receiver"
-mkdir -p "$corpus"
-build/fuzz/fuzz/receiver_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
-    "$corpus" fuzz/seeds
+scripts/build.sh fuzz --target receiver_fuzzer settings_fuzzer cli_fuzzer
+run() {  # target, seconds, seed folders...
+    local target=$1 time=$2
+    shift 2
+    local corpus="build/fuzz/corpus/$target"
+    mkdir -p "$corpus"
+    "build/fuzz/fuzz/$target" -max_total_time="$time" -print_final_stats=1 "$corpus" "$@"
+}
+run receiver_fuzzer "$seconds" fuzz/seeds
+run settings_fuzzer "$((seconds / 4 + 1))" fuzz/seeds-settings
+run cli_fuzzer "$((seconds / 4 + 1))" fuzz/seeds-cli

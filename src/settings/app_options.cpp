@@ -54,19 +54,19 @@ class Reader {
     const ProfileFile& file_;
 };
 
+// Collects the keys in their order and writes them to the file in one go: one new file,
+// not one per key.
 class Writer {
   public:
     Writer(ProfileFile& file) : file_(file) {}
-    void Text(const char* key, const std::string& value) {
-        ok_ = ok_ && file_.WriteString(kOptionsSection, key, value);
-    }
+    void Text(const char* key, const std::string& value) { values_.emplace_back(key, value); }
     void Integer(const char* key, int32_t value) { Text(key, std::to_string(value)); }
     void Flag(const char* key, bool value) { Integer(key, value ? 1 : 0); }
-    bool Ok() const { return ok_; }
+    bool Commit() { return file_.WriteStrings(kOptionsSection, values_); }
 
   private:
     ProfileFile& file_;
-    bool ok_ = true;
+    ProfileFile::KeyValues values_;
 };
 
 // A limit as the field shows it, in hundredths: what the text says to two decimals, further
@@ -96,7 +96,7 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     if (!file.Exists()) {
         Writer create(file);
         for (const auto& [key, value] : kDefaults) create.Text(key, value);
-        if (!create.Ok()) return false;
+        if (!create.Commit()) return false;
     }
     const AppOptions defaults;
     Reader r(file);
@@ -158,7 +158,7 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
         w.Integer("ChartYmin", -1);
         w.Integer("ChartYmax", 1);
     }
-    return w.Ok();
+    return w.Commit();
 }
 
 }  // namespace quorvel

@@ -130,7 +130,17 @@ int32_t ProfileFile::ReadInteger(const std::string& section, const std::string& 
 
 bool ProfileFile::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
+    return WriteStrings(section, {{key, value}});
+}
+
+bool ProfileFile::WriteStrings(const std::string& section, const KeyValues& values) {
     std::vector<std::string> lines = Load();
+    for (const auto& [key, value] : values) SetKey(lines, section, key, value);
+    return Store(lines);
+}
+
+void ProfileFile::SetKey(std::vector<std::string>& lines, const std::string& section,
+                         const std::string& key, const std::string& value) {
     const std::string line = key + "=" + ToProfileText(value);
     size_t begin = 0;
     size_t end = 0;
@@ -138,21 +148,20 @@ bool ProfileFile::WriteString(const std::string& section, const std::string& key
     if (begin == std::string::npos) {
         lines.push_back("[" + section + "]");
         lines.push_back(line);
-        return Store(lines);
+        return;
     }
     std::string k;
     std::string v;
     for (size_t i = begin; i < end; ++i) {
         if (KeyOf(lines[i], k, v) && SameName(k, key)) {
             lines[i] = line;
-            return Store(lines);
+            return;
         }
     }
     // After the last line of the section that is not blank.
     size_t at = end;
     while (at > begin && Trim(lines[at - 1]).empty()) --at;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
-    return Store(lines);
 }
 
 bool ParseProfileInteger(const std::string& text, int32_t& value) {

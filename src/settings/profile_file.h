@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -32,8 +33,13 @@ class ProfileFile {
 
     // false when the file cannot be written.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // The same as writing each key in turn, in one replacement of the file.
+    using KeyValues = std::vector<std::pair<std::string, std::string>>;
+    bool WriteStrings(const std::string& section, const KeyValues& values);
 
   private:
+    static void SetKey(std::vector<std::string>& lines, const std::string& section,
+                       const std::string& key, const std::string& value);
     std::vector<std::string> Load() const;
     bool Store(const std::vector<std::string>& lines) const;
 
