@@ -13,7 +13,7 @@ sed 's/@PROJECT_VERSION_[A-Z]*@/0/' src/app/build_version.h.in \
     > "$generated/app/build_version.h"
 status=0
 for source in src/app/*.cpp src/view/*.cpp; do
-    case "$source" in *_posix.cpp) continue ;; esac
+    case "$source" in *_posix.cpp | *_linux.cpp) continue ;; esac
     x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror \
         -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DUNICODE -D_UNICODE \
         -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" \

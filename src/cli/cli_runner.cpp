@@ -160,8 +160,9 @@ int CliRunner::FinishStream(const std::string& port) {
     if (!portLost_) return kExitOk;
     const TscComm& com = link_->com;
     err_ << "quorvel-cli: " << DevicePath(port) << ": port lost (";
-    if (com.LostErrorCode() != 0) err_ << "system error " << com.LostErrorCode() << ": ";
-    err_ << com.LostErrorText() << ")\n";
+    const PortError& lost = com.LostError();
+    if (lost.code != 0) err_ << "system error " << lost.code << ": ";
+    err_ << lost.text << ")\n";
     return kExitNoPort;
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/utf16_win.h"
 #include "record/record_file.h"
-#include "regional/utf16_win.h"
 
 namespace quorvel {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/utf16_win.h"
 #include "regional/regional_settings.h"
-#include "regional/utf16_win.h"
 
 namespace quorvel {
 namespace {

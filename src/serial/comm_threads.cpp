@@ -40,12 +40,12 @@ void TCommThread::Execute() {
         if (result.outcome == SerialDriver::Wait::Closed) break;
         if (result.outcome == SerialDriver::Wait::Lost) {
             if (!terminated_.load()) {
-                queue_.Push(CommEvent{CommEvent::Lost, 0, result.errorCode, result.errorText});
+                queue_.Push(CommEvent{CommEvent::Lost, 0, result.error});
             }
             break;
         }
         if (result.mask != 0 && !terminated_.load() && com_.IsHandleValid()) {
-            queue_.Push(CommEvent{CommEvent::Port, result.mask, 0, {}});
+            queue_.Push(CommEvent{CommEvent::Port, result.mask, {}});
         }
     }
 }
@@ -62,7 +62,7 @@ TMsgThread::~TMsgThread() {
 
 void TMsgThread::Terminate() {
     if (terminated_.exchange(true)) return;
-    queue_.Push(CommEvent{CommEvent::Quit, 0, 0, {}});
+    queue_.Push(CommEvent{CommEvent::Quit, 0, {}});
 }
 
 void TMsgThread::Execute() {
@@ -72,11 +72,7 @@ void TMsgThread::Execute() {
         const auto process = [this, event] {
             if (!terminated_.load()) com_.ProcessCommEvent(event);
         };
-        if (com_.UseMainThread()) {
-            gui_.Synchronize(process);
-        } else {
-            process();
-        }
+        gui_.Synchronize(process);
     }
 }
 

@@ -15,13 +15,20 @@ namespace quorvel {
 
 class TscCustomComm;
 
+// The two worker threads of an open port.
+//
+// Thread safety: the comm event thread (TCommThread) only waits in the driver and pushes to
+// the queue; the message thread (TMsgThread) only pops and hands each event to the GUI
+// thread with a synchronous call, waiting until it has been processed. Neither touches the
+// component's state. Both are made, terminated and joined on the GUI thread; joining serves
+// synchronous calls, so it never waits for a thread that waits for it. The queue is the only
+// state they share, behind its own lock.
+
 // What the comm event thread hands to the message thread, in the order it happened.
 struct CommEvent {
     enum Kind : uint8_t { Port, Lost, Quit } kind = Port;
     uint32_t mask = 0;  // EV_ bits of a Port event
-    // Lost: what the system said of it.
-    uint32_t errorCode = 0;
-    std::string errorText;
+    PortError error;    // Lost: what the system said of it
 };
 
 // The hand-over between the two threads: unbounded, so no event is dropped while the port

@@ -37,15 +37,18 @@ TTraceStates TraceStatesOf(uint32_t eventMask) {
 
 void ApplyDcbFlags(Dcb& dcb, TStreamProtocol protocol, bool rs485) {
     dcb.DCBlength = 28;
-    dcb.flags &= 0x4CEA;
+    // The bits the protocol sets are cleared first; the high bit of the DTR control stays.
+    dcb.flags &= Dcb::fAllFlags & ~(Dcb::fBinary | Dcb::fOutxCtsFlow | Dcb::fDtrControlEnable |
+                                    Dcb::fOutX | Dcb::fInX | Dcb::fRtsControlMask);
+    const uint32_t always = Dcb::fBinary | Dcb::fDtrControlEnable;
     if (rs485) {
-        dcb.flags |= 0x3011;  // binary, DTR enable, RTS toggle
+        dcb.flags |= always | Dcb::fRtsControlToggle;
     } else if (protocol == TStreamProtocol::spNone) {
-        dcb.flags |= 0x1011;  // binary, DTR enable, RTS enable
+        dcb.flags |= always | Dcb::fRtsControlEnable;
     } else if (protocol == TStreamProtocol::spXonXoff) {
-        dcb.flags |= 0x1311;  // and XON/XOFF both ways
+        dcb.flags |= always | Dcb::fRtsControlEnable | Dcb::fOutX | Dcb::fInX;
     } else {
-        dcb.flags |= 0x2015;  // binary, CTS flow, DTR enable, RTS handshake
+        dcb.flags |= always | Dcb::fOutxCtsFlow | Dcb::fRtsControlHandshake;
     }
     dcb.XonLim = 80;
     dcb.XoffLim = 200;

@@ -69,9 +69,14 @@ struct Dcb {
     static constexpr uint32_t fOutxCtsFlow = 0x0004;
     static constexpr uint32_t fOutxDsrFlow = 0x0008;
     static constexpr uint32_t fDtrControlMask = 0x0030;
+    static constexpr uint32_t fDtrControlEnable = 0x0010;
     static constexpr uint32_t fOutX = 0x0100;
     static constexpr uint32_t fInX = 0x0200;
     static constexpr uint32_t fRtsControlMask = 0x3000;
+    static constexpr uint32_t fRtsControlEnable = 0x1000;
+    static constexpr uint32_t fRtsControlHandshake = 0x2000;
+    static constexpr uint32_t fRtsControlToggle = 0x3000;
+    static constexpr uint32_t fAllFlags = 0x7FFF;  // the fifteen bits of the flag word
 
     uint32_t DCBlength = 28;
     uint32_t BaudRate = 0;

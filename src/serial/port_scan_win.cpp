@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "regional/utf16_win.h"
+#include "platform/utf16_win.h"
 #include "serial/port_scan.h"
 
 namespace quorvel {

@@ -8,6 +8,16 @@
 
 namespace quorvel {
 
+// What went wrong at a port, as the system told it: the kind the program acts on, the
+// system's own code and its text (trailing blanks and full stops removed). Each driver makes
+// these in one place.
+enum class PortErrorKind : uint8_t { None, NotFound, Busy, AccessDenied, DeviceLost, Other };
+struct PortError {
+    PortErrorKind kind = PortErrorKind::None;
+    uint32_t code = 0;
+    std::string text;
+};
+
 // One open port, as the operating system (or the built-in demo module) provides it.
 //
 // Thread safety: WaitEvent runs on the comm event thread; Close may be called from the GUI
@@ -20,9 +30,7 @@ class SerialDriver {
     struct WaitResult {
         Wait outcome;
         uint32_t mask = 0;  // EV_ bits of an Event; 0 when there is nothing to report
-        // Lost: the system's error that told of the loss, and its text.
-        uint32_t errorCode = 0;
-        std::string errorText;
+        PortError error;    // Lost: what told of the loss
     };
 
     virtual ~SerialDriver() = default;
@@ -57,8 +65,7 @@ class SerialDriver {
 
 struct DriverOpenResult {
     std::unique_ptr<SerialDriver> driver;  // null on failure
-    uint32_t errorCode = 0;                // the system's error code
-    std::string errorText;                 // its text, trailing blanks and full stops removed
+    PortError error;                       // why not
 };
 
 // What is opened for a port name: "\\?\COM3" for COM3 on Windows (a path given as

@@ -9,18 +9,30 @@
 #include <string>
 #include <vector>
 
-#include "regional/utf16_win.h"
+#include "platform/utf16_win.h"
 #include "serial/serial_driver.h"
 
 namespace quorvel {
 namespace {
 
-// Errors with which a port that is no longer there answers: a USB adapter pulled out, a
-// Bluetooth link gone, the other side of a virtual port closed. Anything else (a line
-// error, an aborted wait) does not by itself mean the port is gone.
-bool MeansDeviceGone(DWORD error) {
+// The one place that turns a GetLastError code into the component's error. Errors with which
+// a port that is no longer there answers (a USB adapter pulled out, a Bluetooth link gone,
+// the other side of a virtual port closed) are DeviceLost; anything else (a line error, an
+// aborted wait) does not by itself mean the port is gone.
+PortError SystemError(DWORD error) {
+    PortErrorKind kind = PortErrorKind::Other;
     switch (error) {
-        case ERROR_ACCESS_DENIED:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            kind = PortErrorKind::NotFound;
+            break;
+        case ERROR_SHARING_VIOLATION:
+            kind = PortErrorKind::Busy;
+            break;
+        case ERROR_ACCESS_DENIED:  // on opening: another program has the port
+            kind = PortErrorKind::AccessDenied;
+            break;
         case ERROR_NOT_READY:
         case ERROR_BAD_COMMAND:
         case ERROR_GEN_FAILURE:
@@ -28,10 +40,15 @@ bool MeansDeviceGone(DWORD error) {
         case ERROR_OPERATION_ABORTED:
         case ERROR_DEVICE_NOT_CONNECTED:
         case ERROR_DEVICE_REMOVED:
-            return true;
-        default:
-            return false;
+            kind = PortErrorKind::DeviceLost;
+            break;
     }
+    return {kind, error, SystemErrorText(error)};
+}
+
+// A port already open that answers with these is gone.
+bool MeansDeviceGone(const PortError& error) {
+    return error.kind == PortErrorKind::DeviceLost || error.kind == PortErrorKind::AccessDenied;
 }
 
 // Waits that end with nothing to report come back to back on some drivers (Wine completes
@@ -122,7 +139,7 @@ class WindowsSerialDriver final : public SerialDriver {
     WaitResult WaitEvent() override {
         {
             std::lock_guard lock(mutex_);
-            if (closing_) return {Wait::Closed, 0, 0, {}};
+            if (closing_) return {Wait::Closed, 0, {}};
             waiting_ = true;
         }
         WaitResult result = WaitOnce();
@@ -212,16 +229,16 @@ class WindowsSerialDriver final : public SerialDriver {
                     CancelIoEx(port_, &overlapped);
                     DWORD done = 0;
                     GetOverlappedResult(port_, &overlapped, &done, TRUE);
-                    return {Wait::Closed, 0, 0, {}};
+                    return {Wait::Closed, 0, {}};
                 }
                 DWORD done = 0;
                 error = GetOverlappedResult(port_, &overlapped, &done, FALSE) ? 0 : GetLastError();
             }
         }
-        if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0, 0, {}};
+        if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0, {}};
         if (error == 0 && mask != 0) {
             emptyInARow_ = 0;
-            return {Wait::Event, mask, 0, {}};
+            return {Wait::Event, mask, {}};
         }
         return NothingToReport();
     }
@@ -233,22 +250,26 @@ class WindowsSerialDriver final : public SerialDriver {
         if (++emptyInARow_ > 1) {
             const DWORD pause = std::min(kEmptyPauseMaxMs, kEmptyPauseStepMs * (emptyInARow_ - 1));
             if (WaitForSingleObject(wake_, pause) == WAIT_OBJECT_0) {
-                return {Wait::Closed, 0, 0, {}};
+                return {Wait::Closed, 0, {}};
             }
         }
         DWORD errors = 0;
         COMSTAT stat{};
         if (!ClearCommError(port_, &errors, &stat)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0, 0, {}};
-            if (MeansDeviceGone(error)) return {Wait::Lost, 0, error, SystemErrorText(error)};
-            return {Wait::Event, 0, 0, {}};
+            if (error == ERROR_INVALID_HANDLE) return {Wait::Closed, 0, {}};
+            PortError lost = SystemError(error);
+            if (MeansDeviceGone(lost)) {
+                lost.kind = PortErrorKind::DeviceLost;
+                return {Wait::Lost, 0, lost};
+            }
+            return {Wait::Event, 0, {}};
         }
         if (stat.cbInQue > 0) {
             emptyInARow_ = 0;
-            return {Wait::Event, EV_RXCHAR, 0, {}};
+            return {Wait::Event, EV_RXCHAR, {}};
         }
-        return {Wait::Event, 0, 0, {}};
+        return {Wait::Event, 0, {}};
     }
 
     std::mutex mutex_;
@@ -275,8 +296,7 @@ DriverOpenResult OpenSystemSerialPort(const std::string& name) {
     const HANDLE port = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
-        result.errorCode = GetLastError();
-        result.errorText = SystemErrorText(result.errorCode);
+        result.error = SystemError(GetLastError());
         return result;
     }
     result.driver = std::make_unique<WindowsSerialDriver>(port);

@@ -37,6 +37,13 @@ struct TscDevice {
     std::string PortName;       // the name the component opens
 };
 
+// DoFatalError's arguments by name: the code every error of the port carries, the detail,
+// and whether the error is raised or only shown.
+inline constexpr uint32_t kPortErrorCode = 1;
+inline constexpr uint32_t kNoDetail = 0;
+inline constexpr bool kRaise = false;
+inline constexpr bool kShowOnly = true;
+
 inline constexpr int kListenerClosed = 1;
 inline constexpr int kListenerOpened = 2;
 inline constexpr int kListenerChanged = 3;

@@ -31,7 +31,7 @@ void TscCustomComm::DoOpen() {
         // opening replaces it. Refused, rather than waiting for itself; a reconnect belongs
         // on the GUI thread's own turn (a timer), after the delivery.
         fLastErrorString = "Device \"" + ComName() + "\" cannot be opened while it delivers";
-        DoFatalError(1, 0, false, fLastErrorString);
+        DoFatalError(kPortErrorCode, kNoDetail, kRaise, fLastErrorString);
         return;
     }
     DoClose();
@@ -39,8 +39,8 @@ void TscCustomComm::DoOpen() {
     fTotalSent = 0;
     DriverOpenResult opened = CreateDeviceHandle();
     if (!opened.driver) {
-        fLastErrorString = "Device \"" + ComName() + "\" Open Error !!!\r" + opened.errorText;
-        DoFatalError(1, 0, false, fLastErrorString);
+        fLastErrorString = "Device \"" + ComName() + "\" Open Error !!!\r" + opened.error.text;
+        DoFatalError(kPortErrorCode, kNoDetail, kRaise, fLastErrorString);
         return;
     }
     fDevice = std::move(opened.driver);
@@ -114,17 +114,15 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
     ++processing_;
     try {
         if (event.kind == CommEvent::Lost) {
-            lostErrorCode_ = event.errorCode;
-            lostErrorText_ = event.errorText;
+            lostError_ = event.error;
             CloseDevice(false);
         } else if (!fDevice->ClearError(Stat)) {
             // the port can no longer be asked: the event is dropped
         } else if (Stat.errors == kPortLostErrors) {
-            lostErrorCode_ = 0;
-            lostErrorText_ = "all line errors at once";
+            lostError_ = {PortErrorKind::DeviceLost, 0, "all line errors at once"};
             CloseDevice(false);
         } else if (Stat.errors != 0) {
-            DoCommError(Stat.errors, 0, Stat.state);
+            DoCommError(Stat.errors, kNoSystemError, Stat.state);
         } else {
             if ((event.mask & EV_RXCHAR) && Stat.inQueue > 0) {
                 if (HasReceiver() || (fTraceStates & tsRxChar)) {
@@ -147,7 +145,7 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
             if (states != 0) DoTraceState(states);
         }
     } catch (const std::exception& e) {
-        DoFatalError(1, 0, true, e.what());
+        DoFatalError(kPortErrorCode, kNoDetail, kShowOnly, e.what());
     }
     if (IsHandleValid()) fDevice->InputDrained();
     --processing_;
@@ -159,7 +157,7 @@ void TscCustomComm::SendData(const uint8_t* Buff, uint32_t N) {
     if (fDevice->WriteNoWait(Buff, N, error)) {
         fTotalSent += N;
     } else {
-        DoCommError(0, error, 0);
+        DoCommError(kNoLineErrors, error, kNoLineState);
     }
 }
 

@@ -20,6 +20,11 @@ using TOnTraceEvent = std::function<void(TscBaseIO* Com, TTraceStates Event)>;
 using TOnCommErrorEvent = std::function<void(TscBaseIO* Com, uint32_t CommCode, uint32_t SysError,
                                              uint8_t State, bool& flFlashBuffers)>;
 
+// DoCommError's arguments by name, for the errors that have none of one kind.
+inline constexpr uint32_t kNoLineErrors = 0;
+inline constexpr uint32_t kNoSystemError = 0;
+inline constexpr uint8_t kNoLineState = 0;
+
 // A communication port: line settings, buffers, time-outs, the two worker threads, sending
 // and receiving.
 //
@@ -65,18 +70,17 @@ class TscCustomComm : public TscBaseIO {
     TTraceStates TraceStates() const { return fTraceStates; }
     void SetTraceStates(TTraceStates value);
     uint32_t EventMask() const;
-    bool UseMainThread() const { return fUseMainThread.load(); }
-    void SetUseMainThread(bool value) { fUseMainThread.store(value); }
+    // Events are always processed on the GUI thread; nothing in the program handles them
+    // anywhere else, so there is no setting to turn it off.
+    bool UseMainThread() const { return true; }
 
     // Starts sending N bytes and returns at once; nothing happens on a closed port.
     void SendData(const uint8_t* Buff, uint32_t N);
 
     virtual std::string ComName() const { return "Unknown"; }
     const std::string& LastErrorString() const { return fLastErrorString; }
-    // Why the last port was lost: the system's error code and its text (code 0 where the
-    // system gave none, as for a hang-up).
-    uint32_t LostErrorCode() const { return lostErrorCode_; }
-    const std::string& LostErrorText() const { return lostErrorText_; }
+    // Why the last port was lost (code 0 where the system gave none, as for a hang-up).
+    const PortError& LostError() const { return lostError_; }
     uint32_t ReadyForRead();
     uint32_t NotYetSend();
     uint32_t TotalReceived() const { return fTotalReceived; }
@@ -119,10 +123,8 @@ class TscCustomComm : public TscBaseIO {
     uint16_t fBufferOutSize = 8192;
     CommTimeouts fCommTimeouts;
     TTraceStates fTraceStates = 0;
-    std::atomic<bool> fUseMainThread{true};
     std::string fLastErrorString;
-    uint32_t lostErrorCode_ = 0;
-    std::string lostErrorText_;
+    PortError lostError_;
     uint32_t fTotalReceived = 0;
     uint32_t fTotalSent = 0;
     std::vector<uint8_t> glBuffer;  // receive buffer, allocated at every open

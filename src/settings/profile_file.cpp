@@ -94,7 +94,7 @@ bool ProfileFile::Store(const std::vector<std::string>& lines) const {
         if (!out) return false;
         for (const std::string& line : lines) out << line << "\r\n";
         out.close();
-        if (out.good() && ReplaceFile(fresh, path_)) return true;
+        if (out.good() && ReplaceWithNewFile(fresh, path_)) return true;
     }
     std::error_code ignored;
     std::filesystem::remove(FilePath(fresh), ignored);

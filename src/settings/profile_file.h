@@ -52,7 +52,7 @@ bool ParseProfileInteger(const std::string& text, int32_t& value);
 
 // Puts the complete file `fresh` in the place of `target` in one step, on the disk before
 // it returns (rename; MoveFileExW on Windows). false, with `fresh` left, when it cannot.
-bool ReplaceFile(const std::string& fresh, const std::string& target);
+bool ReplaceWithNewFile(const std::string& fresh, const std::string& target);
 
 // A UTF-8 path as the file functions take it. On Windows they open it with the
 // wide-character API: in the ANSI code page a folder such as C:\Users\Michał would never be

@@ -62,7 +62,7 @@ std::string FromProfileText(const std::string& bytes) {
     return Convert(bytes, "UTF-8", Codeset().c_str());
 }
 
-bool ReplaceFile(const std::string& fresh, const std::string& target) {
+bool ReplaceWithNewFile(const std::string& fresh, const std::string& target) {
     // The new file's bytes reach the disk before its name does, so a power loss leaves
     // either file whole.
     const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);

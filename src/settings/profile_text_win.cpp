@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "regional/utf16_win.h"
+#include "platform/utf16_win.h"
 #include "settings/profile_file.h"
 
 namespace quorvel {
@@ -18,7 +18,7 @@ std::string FromProfileText(const std::string& bytes) {
     return Narrow(Widen(bytes, CP_ACP));
 }
 
-bool ReplaceFile(const std::string& fresh, const std::string& target) {
+bool ReplaceWithNewFile(const std::string& fresh, const std::string& target) {
     return MoveFileExW(Widen(fresh).c_str(), Widen(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

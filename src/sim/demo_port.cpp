@@ -31,9 +31,9 @@ class DemoPortDriver final : public SerialDriver {
     WaitResult WaitEvent() override {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return closing_ || (armed_ && !input_.empty()); });
-        if (closing_) return {Wait::Closed, 0, 0, {}};
+        if (closing_) return {Wait::Closed, 0, {}};
         armed_ = false;
-        return {Wait::Event, EV_RXCHAR, 0, {}};
+        return {Wait::Event, EV_RXCHAR, {}};
     }
 
     void Close() override {

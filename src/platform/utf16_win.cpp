@@ -1,5 +1,5 @@
 #define WIN32_LEAN_AND_MEAN
-#include "regional/utf16_win.h"
+#include "platform/utf16_win.h"
 
 #include <windows.h>
 

@@ -22,14 +22,31 @@ namespace {
 // How often a queue that holds bytes nobody read is looked at for new ones.
 constexpr int kLeftoverCheckMs = 20;
 
-// The one place that turns errno into the component's error code and text.
-void DescribeError(int error, DriverOpenResult& result) {
-    result.errorCode = static_cast<uint32_t>(error);
+// The one place that turns errno into the component's error.
+PortError SystemError(int error) {
+    PortErrorKind kind = PortErrorKind::Other;
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            kind = PortErrorKind::NotFound;
+            break;
+        case EBUSY:
+            kind = PortErrorKind::Busy;
+            break;
+        case EACCES:
+        case EPERM:
+            kind = PortErrorKind::AccessDenied;
+            break;
+        case EIO:
+            kind = PortErrorKind::DeviceLost;
+            break;
+    }
     std::string text = strerror(error);
     while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.')) {
         text.pop_back();
     }
-    result.errorText = text;
+    return {kind, static_cast<uint32_t>(error), text};
 }
 
 speed_t SpeedFor(uint32_t baud) {
@@ -108,7 +125,7 @@ class PosixSerialDriver final : public SerialDriver {
 
     WaitResult WaitEvent() override {
         std::unique_lock lock(mutex_);
-        if (closing_) return {Wait::Closed, 0, 0, {}};
+        if (closing_) return {Wait::Closed, 0, {}};
         waiting_ = true;
         const WaitResult result = WaitLocked(lock);
         waiting_ = false;
@@ -220,7 +237,7 @@ class PosixSerialDriver final : public SerialDriver {
 
     WaitResult WaitLocked(std::unique_lock<std::mutex>& lock) {
         for (;;) {
-            if (closing_) return {Wait::Closed, 0, 0, {}};
+            if (closing_) return {Wait::Closed, 0, {}};
             if (readFailed_) return LostBy(readErrno_);
             // Bytes left unread keep poll() readable: only a larger queue means new bytes,
             // and that is looked at now and then instead.
@@ -239,28 +256,28 @@ class PosixSerialDriver final : public SerialDriver {
                 return LostBy(errno);
             }
             if (fds[1].revents & POLLIN) DrainKicks();
-            if (closing_) return {Wait::Closed, 0, 0, {}};
+            if (closing_) return {Wait::Closed, 0, {}};
             const short events = fds[0].revents;
-            if (events & POLLNVAL) return {Wait::Closed, 0, 0, {}};
+            if (events & POLLNVAL) return {Wait::Closed, 0, {}};
             if ((events & POLLOUT) && !pending_.empty()) FlushPending();
             int queued = 0;
             if (leftover && ioctl(fd_, FIONREAD, &queued) == 0) {
                 if (queued > left_) {
                     armed_ = false;
-                    return {Wait::Event, EV_RXCHAR, 0, {}};
+                    return {Wait::Event, EV_RXCHAR, {}};
                 }
                 left_ = queued;
             }
             if (armed_ && !leftover && (events & POLLIN)) {
                 armed_ = false;
-                return {Wait::Event, EV_RXCHAR, 0, {}};
+                return {Wait::Event, EV_RXCHAR, {}};
             }
             if (events & (POLLHUP | POLLERR)) {
                 // Bytes that came before the hang-up are delivered first, once.
                 if (ioctl(fd_, FIONREAD, &queued) == 0 && queued > left_ && !readFailed_) {
                     if (armed_) {
                         armed_ = false;
-                        return {Wait::Event, EV_RXCHAR, 0, {}};
+                        return {Wait::Event, EV_RXCHAR, {}};
                     }
                     lock.unlock();
                     pollfd wake{wakeRead_, POLLIN, 0};
@@ -268,13 +285,15 @@ class PosixSerialDriver final : public SerialDriver {
                     lock.lock();
                     continue;
                 }
-                return {Wait::Lost, 0, 0, "the device hung up"};
+                return {Wait::Lost, 0, {PortErrorKind::DeviceLost, 0, "the device hung up"}};
             }
         }
     }
 
     static WaitResult LostBy(int error) {
-        return {Wait::Lost, 0, static_cast<uint32_t>(error), std::strerror(error)};
+        PortError lost = SystemError(error);
+        lost.kind = PortErrorKind::DeviceLost;
+        return {Wait::Lost, 0, lost};
     }
 
     std::mutex mutex_;
@@ -302,24 +321,24 @@ DriverOpenResult OpenSystemSerialPort(const std::string& name) {
     const std::string path = SystemPortPath(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        DescribeError(errno, result);
+        result.error = SystemError(errno);
         return result;
     }
     // Exclusive, like a Windows port opened with share mode 0.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        DescribeError(errno == EWOULDBLOCK ? EBUSY : errno, result);
+        result.error = SystemError(errno == EWOULDBLOCK ? EBUSY : errno);
         ::close(fd);
         return result;
     }
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
-        DescribeError(errno, result);
+        result.error = SystemError(errno);
         ::close(fd);
         return result;
     }
     int wake[2];
     if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        DescribeError(errno, result);
+        result.error = SystemError(errno);
         ::close(fd);
         return result;
     }
