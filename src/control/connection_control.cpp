@@ -17,8 +17,20 @@ ConnectionControl::ConnectionControl(LinkState& link, FrameReceiver& receiver, T
         // The component closed a port it lost; a disconnect of our own has cleared
         // Connected before closing.
         if (code == kListenerClosed && link_.Connected) {
-            Disconnect();
-            if (OnLinkLost) OnLinkLost();
+            if (com_.WaitingForPort()) {
+                link_.Connected = false;
+                waiting_ = true;
+                view_.statusPanel = "Oczekiwanie na port";
+                view_.statusLabel1 = "Oczekiwanie na port";
+                if (OnWaitingForPort) OnWaitingForPort();
+            } else {
+                Disconnect();
+                if (OnLinkLost) OnLinkLost();
+            }
+        } else if (code == kListenerOpened && waiting_) {
+            waiting_ = false;
+            LinkUp();
+            if (OnConnectedAgain) OnConnectedAgain();
         }
     });
 }
@@ -28,7 +40,7 @@ ConnectionControl::~ConnectionControl() {
 }
 
 void ConnectionControl::ConnectButtonClick(const std::string& deviceBoxText) {
-    if (link_.Connected) {
+    if (link_.Connected || waiting_) {
         Disconnect();
     } else {
         Connect(deviceBoxText);
@@ -39,22 +51,28 @@ void ConnectionControl::Connect(const std::string& deviceBoxText) {
     receiver_.Reset();
     try {
         com_.SetActive(true);
-        link_.Connected = true;
-        view_.deviceBoxEnabled = false;
-        view_.statusPanel = "Połączony   " + deviceBoxText + ":" + kLineSettings;
-        view_.statusLabel1 = "Połączony";
-        view_.statusLabel2 = deviceBoxText;
-        view_.statusLabel3 = kLineSettings;
-        view_.connectCaption = "Rozłącz";
-        commands_.ReadParam(pcFirmware);
-        view_.refreshEnabled = false;
+        portText_ = deviceBoxText;
+        LinkUp();
         lastConnectError_.clear();
     } catch (const std::exception& e) {
         lastConnectError_ = e.what();
     }
 }
 
+void ConnectionControl::LinkUp() {
+    link_.Connected = true;
+    view_.deviceBoxEnabled = false;
+    view_.statusPanel = "Połączony   " + portText_ + ":" + kLineSettings;
+    view_.statusLabel1 = "Połączony";
+    view_.statusLabel2 = portText_;
+    view_.statusLabel3 = kLineSettings;
+    view_.connectCaption = "Rozłącz";
+    commands_.ReadParam(pcFirmware);
+    view_.refreshEnabled = false;
+}
+
 void ConnectionControl::Disconnect() {
+    waiting_ = false;
     link_.Connected = false;
     com_.SetActive(false);
     view_.deviceBoxEnabled = true;

@@ -37,7 +37,9 @@ inline constexpr const char* kLineSettings = "115200:8:n:1";
 
 // Opens and closes the link to the module and turns the frame counters into the texts the
 // user sees. A port lost while connected (an unplugged adapter) is shown as a disconnect,
-// with the recording file closed and everything written so far kept.
+// with the recording file closed and everything written so far kept; unless the port
+// component keeps the connection: then the link waits for the port ("Oczekiwanie na port"),
+// the recording stays open, and when the port comes back the connect steps run again.
 //
 // Thread safety: GUI thread only, like the receiver and the commands it works with.
 class ConnectionControl {
@@ -57,12 +59,20 @@ class ConnectionControl {
 
     const ConnectionView& View() const { return view_; }
     const std::string& LastConnectError() const { return lastConnectError_; }
+    // The port was lost and is waited for.
+    bool WaitingForPort() const { return waiting_; }
     // Called when the link went down by itself (the port was lost).
     std::function<void()> OnLinkLost;
+    // Called when a lost port is waited for, and when it has come back.
+    std::function<void()> OnWaitingForPort;
+    std::function<void()> OnConnectedAgain;
 
   private:
     void Connect(const std::string& deviceBoxText);
     void Disconnect();
+    // The connect steps once the port is open: the link is up, the module is asked for its
+    // firmware, the panels say so.
+    void LinkUp();
 
     LinkState& link_;
     FrameReceiver& receiver_;
@@ -72,6 +82,8 @@ class ConnectionControl {
     RegionalSettings regional_;
     ConnectionView view_;
     std::string lastConnectError_;
+    std::string portText_;  // the port list's text of the port connected to
+    bool waiting_ = false;
 };
 
 }  // namespace quorvel

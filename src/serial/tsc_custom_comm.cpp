@@ -4,19 +4,28 @@
 
 namespace quorvel {
 
-TscCustomComm::TscCustomComm(GuiThread& gui) : gui_(gui) {
+namespace {
+
+// How often a lost port is tried again.
+constexpr std::chrono::milliseconds kKeepConnectionPeriod{2000};
+
+}  // namespace
+
+TscCustomComm::TscCustomComm(GuiThread& gui) : gui_(gui), keepTimer_(gui, kKeepConnectionPeriod) {
     // Settings no property sets come from the system's default configuration of COM1.
     LoadDefaultLineConfig(CommCfg);
     CommCfg.DCBlength = 28;
 }
 
 TscCustomComm::~TscCustomComm() {
+    StopKeepConnection();
     OnTraceState = nullptr;
     DoClose();
     StopThreads();
 }
 
 void TscCustomComm::SetActive(bool value) {
+    if (!value) StopKeepConnection();  // closing a port that is waited for stops the wait
     if (value == Active()) return;
     if (value) {
         DoOpen();
@@ -59,6 +68,7 @@ void TscCustomComm::DoOpen() {
     // The queue exists before either thread, so an event that comes at once is kept: no
     // pause is needed for the threads to get going.
     StartThreads();
+    StopKeepConnection();
     DoNotify(kListenerOpened);
 }
 
@@ -115,12 +125,12 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
     try {
         if (event.kind == CommEvent::Lost) {
             lostError_ = event.error;
-            CloseDevice(false);
+            PortLost();
         } else if (!fDevice->ClearError(Stat)) {
             // the port can no longer be asked: the event is dropped
         } else if (Stat.errors == kPortLostErrors) {
             lostError_ = {PortErrorKind::DeviceLost, 0, "all line errors at once"};
-            CloseDevice(false);
+            PortLost();
         } else if (Stat.errors != 0) {
             DoCommError(Stat.errors, kNoSystemError, Stat.state);
         } else {
@@ -149,6 +159,37 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
     }
     if (IsHandleValid()) fDevice->InputDrained();
     --processing_;
+}
+
+void TscCustomComm::PortLost() {
+    // The retries start before the close is told, so that listeners see it is waited for.
+    if (fKeepConnection) StartKeepConnection();
+    CloseDevice(false);
+}
+
+void TscCustomComm::SetKeepConnection(bool value) {
+    fKeepConnection = value;
+    if (!value) StopKeepConnection();
+}
+
+void TscCustomComm::StartKeepConnection() {
+    keepTimer_.Start([this] { KeepConnectionTick(); });
+}
+
+void TscCustomComm::KeepConnectionTick() {
+    if (Active() || !fKeepConnection) {
+        StopKeepConnection();
+        return;
+    }
+    try {
+        DoOpen();  // the same port, by the same name or path; stops the retries when it opens
+    } catch (const EComponentError&) {
+        // Not there yet: the next tick tries again.
+    }
+}
+
+void TscCustomComm::StopKeepConnection() {
+    keepTimer_.Stop();
 }
 
 void TscCustomComm::SendData(const uint8_t* Buff, uint32_t N) {

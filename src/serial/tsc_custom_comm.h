@@ -9,6 +9,7 @@
 
 #include "serial/comm_threads.h"
 #include "serial/comm_types.h"
+#include "serial/keep_connection.h"
 #include "serial/serial_driver.h"
 #include "serial/tsc_base_io.h"
 #include "sync/gui_thread.h"
@@ -74,6 +75,14 @@ class TscCustomComm : public TscBaseIO {
     // anywhere else, so there is no setting to turn it off.
     bool UseMainThread() const { return true; }
 
+    // After the port is lost, try to open the same port again every 2 s, until it opens,
+    // the port is closed (Active := false) or this is cleared. A successful retry is an open
+    // like any other, with its notifications. Off by default.
+    bool KeepConnection() const { return fKeepConnection; }
+    void SetKeepConnection(bool value);
+    // Retries are running: the port was lost and has not come back yet.
+    bool WaitingForPort() const { return keepTimer_.Running(); }
+
     // Starts sending N bytes and returns at once; nothing happens on a closed port.
     void SendData(const uint8_t* Buff, uint32_t N);
 
@@ -104,6 +113,10 @@ class TscCustomComm : public TscBaseIO {
     void CloseDevice(bool Purge);
     void StartThreads();
     void StopThreads();
+    void PortLost();
+    void StartKeepConnection();
+    void KeepConnectionTick();
+    void StopKeepConnection();
     void DoCommError(uint32_t CommCode, uint32_t SysError, uint8_t State);
     void DoTraceState(TTraceStates states);
 
@@ -134,6 +147,8 @@ class TscCustomComm : public TscBaseIO {
     std::unique_ptr<TMsgThread> MsgThread;
     std::unique_ptr<TCommThread> CommThread;
     int processing_ = 0;  // ProcessCommEvent calls in progress
+    bool fKeepConnection = false;
+    KeepConnectionTimer keepTimer_;
 };
 
 }  // namespace quorvel

@@ -254,10 +254,19 @@ TEST_F(CliTest, ActionsReachTheModule) {
     for (const char* action : {"input1-defaults", "input2-defaults", "factory-defaults"}) {
         ASSERT_EQ(cli.Run({"action", "--port", module->SlavePath(), action}), kExitOk);
     }
-    const std::vector<uint8_t> received = module->ReceivedBytes();
-    std::vector<uint8_t> tail(received.end() - 16, received.end());
+    // The module's side reads the line on a thread of its own: the last frame may take a
+    // moment to be there.
     const auto defaults = MakeIntFrame(kTypeWrite, 25, 0);
-    EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), tail.end() - 10));
+    const auto endsWithDefaults = [&] {
+        const std::vector<uint8_t> received = module->ReceivedBytes();
+        return received.size() >= defaults.size() &&
+               std::equal(defaults.begin(), defaults.end(), received.end() - 10);
+    };
+    const auto limit = std::chrono::steady_clock::now() + 2s;
+    while (!endsWithDefaults() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(endsWithDefaults());
 }
 
 TEST_F(CliTest, HangUpDuringRecordKeepsEveryRecord) {

@@ -1,5 +1,6 @@
 // The serial component against a virtual module on a real pseudo-terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -195,6 +196,75 @@ TEST(SerialPty, AHeldPortCannotBeOpenedTwice) {
     bench.com.SetActive(false);
     second.SetActive(true);  // free again
     EXPECT_TRUE(second.Active());
+}
+
+// A port reached through a symbolic link (as /dev/serial/by-id names are) is lost and comes
+// back as another pseudo-terminal behind the same name: with KeepConnection the component
+// opens it again within a retry period, with the usual notifications.
+TEST(SerialPty, KeepConnectionReopensThePortBehindTheSameName) {
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    PtyBench bench(options);
+    const std::string link = "/tmp/quorvel-keep-" + std::to_string(::getpid());
+    const auto point = [&](const std::string& target) {
+        const std::string fresh = link + ".new";
+        ::unlink(fresh.c_str());
+        ASSERT_EQ(::symlink(target.c_str(), fresh.c_str()), 0);
+        ASSERT_EQ(::rename(fresh.c_str(), link.c_str()), 0);
+    };
+    point(bench.server.SlavePath());
+    std::vector<int> codes;
+    bench.com.NotifyAdd(&codes, [&](TscBaseIO*, int code) { codes.push_back(code); });
+    bench.com.SetPortPath(link);
+    bench.com.SetKeepConnection(true);
+    bench.com.SetActive(true);
+    ASSERT_TRUE(bench.Serve([&] { return bench.bytes.size() > 100; }));
+
+    bench.server.HangUp();
+    ASSERT_TRUE(bench.Serve([&] { return !bench.com.Active(); }));
+    EXPECT_TRUE(bench.com.WaitingForPort());
+    PtyModuleServer second(options);
+    std::string error;
+    ASSERT_TRUE(second.Start(error)) << error;
+    point(second.SlavePath());
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bench.Serve([&] { return bench.com.Active(); }, 10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - back, 3s);  // within a retry period
+    EXPECT_FALSE(bench.com.WaitingForPort());
+    EXPECT_EQ(codes, (std::vector<int>{kListenerOpened, kListenerClosed, kListenerOpened}));
+    const size_t before = bench.bytes.size();
+    ASSERT_TRUE(bench.Serve([&] { return bench.bytes.size() > before + 100; }));
+
+    // Closing while the port is waited for stops the retries.
+    second.HangUp();
+    ASSERT_TRUE(bench.Serve([&] { return bench.com.WaitingForPort(); }));
+    bench.com.SetActive(false);
+    EXPECT_FALSE(bench.com.WaitingForPort());
+    bench.loop.RunFor(2500ms);
+    EXPECT_FALSE(bench.com.Active());
+    bench.com.NotifyDelete(&codes);
+    ::unlink(link.c_str());
+}
+
+// A component destroyed while it waits for its port goes at once.
+TEST(SerialPty, DestructionWhileWaitingIsPrompt) {
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    PtyModuleServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    EventLoop loop;
+    auto com = std::make_unique<TscComm>(loop);
+    com->SetPortPath(server.SlavePath());
+    com->SetKeepConnection(true);
+    com->SetActive(true);
+    server.HangUp();
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!com->WaitingForPort() && std::chrono::steady_clock::now() < limit) loop.RunFor(5ms);
+    ASSERT_TRUE(com->WaitingForPort());
+    const auto start = std::chrono::steady_clock::now();
+    com.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
 }
 
 }  // namespace
