@@ -101,6 +101,8 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
         errorBox_(QString::fromStdString(message));
     };
     link_->connection.OnLinkLost = [this] { PaintConnection(); };
+    link_->connection.OnWaitingForPort = [this] { PaintConnection(); };
+    link_->connection.OnConnectedAgain = [this] { PaintConnection(); };
     // Records being lost, and writing working again, show at once.
     link_->recorder.OnWriteFailing = [this] { PaintRecordingHealth(); };
     link_->recorder.OnWritingAgain = [this] { PaintRecordingHealth(); };
@@ -214,6 +216,8 @@ void TFMain::LoadSettings() {
     SetWholeText(chmax, QString::fromStdString(o.chartYmax));
     ChartTime->setTime(QTime(0, 0, 0).addSecs(o.chartTime));
     ChartTimeChange();  // also when the stored time equals the picker's: 0 becomes a second
+    keepConnection_->setChecked(o.keepConnection);
+    KeepConnectionClick();
     RecordingOptionsChange();
 }
 
@@ -251,6 +255,7 @@ bool TFMain::SaveSettings() {
     o.chartTime = static_cast<int32_t>(ChartWindowSeconds());
     o.chartYmin = chmin->text().toStdString();
     o.chartYmax = chmax->text().toStdString();
+    o.keepConnection = keepConnection_->isChecked();
     ProfileFile file(settingsPath_);
     if (SaveOptions(file, regional_, o)) return true;
     errorBox_(QStringLiteral("Unable to write to %1.").arg(QString::fromStdString(settingsPath_)));
@@ -361,6 +366,10 @@ void TFMain::PaintConnection() {
     ConnectButton->setEnabled(view.connectEnabled);
     scDeviceBox->setEnabled(view.deviceBoxEnabled);
     RefreshButton->setEnabled(view.refreshEnabled);
+}
+
+void TFMain::KeepConnectionClick() {
+    link_->com.SetKeepConnection(keepConnection_->isChecked());
 }
 
 void TFMain::DataFreqTimerTimer() {

@@ -101,6 +101,7 @@ class TFMain : public QWidget {
     void ShowData();
 
     void PaintConnection();
+    void KeepConnectionClick();
     void PaintRecording(const RecorderCaptions& captions);
     void PaintRecordingHealth();
     double ChartWindowSeconds() const;
@@ -158,6 +159,7 @@ class TFMain : public QWidget {
     QPushButton* ConnectButton = nullptr;
     TscDeviceBox* scDeviceBox = nullptr;
     QPushButton* RefreshButton = nullptr;
+    QCheckBox* keepConnection_ = nullptr;
 
     std::array<QCheckBox*, 4> showOptions_{};
     std::array<QLabel*, 4> showCaptions_{};

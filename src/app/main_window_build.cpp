@@ -232,6 +232,12 @@ void TFMain::BuildConnectionPanel() {
     statusLabels_[1] = value("status_label2", 170);
     statusLabels_[2] = value("status_label3", 190);
     firm_label = value("firm_label", 240);
+    keepConnection_ = Check(info, "KeepConnection", "Łącz ponownie po utracie portu", 8, 268, 205);
+    keepConnection_->setChecked(false);
+    keepConnection_->setToolTip(
+        Text("Po utracie portu (odłączony kabel, zresetowany koncentrator USB) program co 2 s "
+             "próbuje otworzyć go ponownie; zapis trwa dalej w tym samym pliku"));
+    connect(keepConnection_, &QCheckBox::toggled, this, [this] { KeepConnectionClick(); });
     ConnectButton =
         Button(p, "ConnectButton", "Połącz", "Połącz / Rozłącz się z urządzeniem", 8, 312, 217, 44);
     ConnectButton->setEnabled(false);

@@ -122,6 +122,7 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     o.chartTime = r.Integer("ChartTime", defaults.chartTime);
     // A time of day cannot hold a day or more, nor less than nothing.
     if (o.chartTime < 0 || o.chartTime >= kDaySeconds) o.chartTime = defaults.chartTime;
+    o.keepConnection = r.Flag("KeepConnection", defaults.keepConnection);
     return true;
 }
 
@@ -158,6 +159,7 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
         w.Integer("ChartYmin", -1);
         w.Integer("ChartYmax", 1);
     }
+    w.Flag("KeepConnection", o.keepConnection);
     return w.Commit();
 }
 

@@ -11,7 +11,8 @@ namespace quorvel {
 
 inline constexpr const char* kOptionsSection = "Options";
 
-// The 38 options of "config.ini", as the window's controls take them.
+// The 38 options of "config.ini", as the window's controls take them, and KeepConnection
+// after them (a file without it reads the default).
 struct AppOptions {
     std::array<std::string, 4> units;                  // Ch1Unit, Ch2Unit, Fx1Unit, Fx2Unit
     std::array<std::string, 4> names;                  // Ch1Name .. Fx2Name
@@ -32,7 +33,8 @@ struct AppOptions {
     bool showHint = true;
     std::string chartYmin = "-1.00";  // the texts of chmin and chmax
     std::string chartYmax = "10.00";
-    int32_t chartTime = 10;  // seconds
+    int32_t chartTime = 10;       // seconds
+    bool keepConnection = false;  // KeepConnection, written after the 38 keys
 };
 
 // The options of a new file, the chart limits in the user's number format.

@@ -21,6 +21,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/device_box.h"
 #include "app/intro_window.h"
@@ -287,6 +288,54 @@ TEST_F(MainWindowTest, RecordsThatCannotBeWrittenAreShown) {
     Find<QPushButton>("save_button")->click();  // stopped: the failure is over
     EXPECT_EQ(Status(2), QStringLiteral("Zapis: niektywny"));
     EXPECT_TRUE(Find<QLabel>("record_error_label")->text().isEmpty());
+}
+
+// A pulled cable with "Łącz ponownie po utracie portu": the window waits for the port with
+// the recording open, and when the port is back (another pseudo-terminal behind the same
+// link) the records go on in the same file, under one header, the counter continuing.
+TEST_F(MainWindowTest, RecordingSurvivesAPulledCable) {
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    options.constant = MeasurementSet{1, 2, 3, 4, 0, 0};
+    auto first = std::make_unique<PtyModuleServer>(options);
+    std::string error;
+    ASSERT_TRUE(first->Start(error)) << error;
+    const QString link = dir.filePath("port");
+    const auto point = [&](const std::string& target) {
+        QFile::remove(link + ".new");
+        ASSERT_TRUE(QFile::link(QString::fromStdString(target), link + ".new"));
+        ASSERT_EQ(::rename(QFile::encodeName(link + ".new"), QFile::encodeName(link)), 0);
+    };
+    point(first->SlavePath());
+    Find<QCheckBox>("KeepConnection")->setChecked(true);
+    Find<QCheckBox>("save_time")->setChecked(false);
+    Find<QCheckBox>("save_date")->setChecked(false);
+    window->Link().com.SetPortPath(link.toStdString());
+    Find<QPushButton>("save_button")->click();
+    Find<QPushButton>("ConnectButton")->click();
+    CsvRecorder& recorder = window->Link().recorder;
+    ASSERT_TRUE(Wait([&] { return recorder.MeasurementCounter() > 10; }));
+
+    first->HangUp();
+    ASSERT_TRUE(Wait([&] { return Status(0) == QStringLiteral("Oczekiwanie na port"); }));
+    EXPECT_EQ(Find<QLabel>("status_label1")->text(), QStringLiteral("Oczekiwanie na port"));
+    EXPECT_EQ(Find<QPushButton>("ConnectButton")->text(), QStringLiteral("Rozłącz"));
+    EXPECT_FALSE(recorder.OpenFileName().empty());  // the recording stays open
+    const uint32_t before = recorder.MeasurementCounter();
+    PtyModuleServer second(options);
+    ASSERT_TRUE(second.Start(error)) << error;
+    point(second.SlavePath());
+    ASSERT_TRUE(Wait([&] { return Status(0).startsWith(QStringLiteral("Połączony")); }, 10000));
+    ASSERT_TRUE(Wait([&] { return recorder.MeasurementCounter() > before + 10; }));
+    window.reset();
+    QFile file(dir.filePath("pomiary.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.count(lines[0]), 1);  // one header
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].split(';')[2].toInt(), i - 1);  // the counter goes on
+    }
+    first.reset();
 }
 
 TEST_F(MainWindowTest, ChartLimitsThatAreNotNumbers) {

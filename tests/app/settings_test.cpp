@@ -76,7 +76,8 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
     EXPECT_EQ(Find<QWidget>(*window, "MathMeasure2")->y(), 24 + 97 * 3);
     EXPECT_FALSE(window->Link().recorder.RecordingActive());
     window.reset();
-    EXPECT_EQ(Read(Config()), QByteArray(kDefaults));  // saved unchanged, in place
+    // Saved unchanged, in place; KeepConnection follows the 38 keys.
+    EXPECT_EQ(Read(Config()), QByteArray(kDefaults) + "KeepConnection=0\r\n");
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -135,6 +136,7 @@ TEST_F(SettingsTest, RoundTripKeepsEveryOption) {
     Find<QCheckBox>(*window, "ShowBaner")->setChecked(false);
     Find<QTimeEdit>(*window, "ChartTime")->setTime(QTime(1, 2, 3));
     Find<QLineEdit>(*window, "chmax")->setText(QStringLiteral("25,5"));
+    Find<QCheckBox>(*window, "KeepConnection")->setChecked(true);
     window->move(40, 50);
     window.reset();
     window = Open(Config());
@@ -149,6 +151,8 @@ TEST_F(SettingsTest, RoundTripKeepsEveryOption) {
     EXPECT_EQ(Find<QComboBox>(*window, "Position4")->currentIndex(), 0);
     EXPECT_EQ(Find<QTimeEdit>(*window, "ChartTime")->time(), QTime(1, 2, 3));
     EXPECT_EQ(Find<QLineEdit>(*window, "chmax")->text(), QStringLiteral("25,50"));
+    EXPECT_TRUE(Find<QCheckBox>(*window, "KeepConnection")->isChecked());
+    EXPECT_TRUE(window->Link().com.KeepConnection());
     EXPECT_EQ(window->pos(), QPoint(40, 50));
 }
 
@@ -253,9 +257,10 @@ TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
     const QByteArray saved = Read(Config());
     EXPECT_TRUE(saved.startsWith("[Options]\r\nCh1Name=Temperatura\r\n"));
     // Missing keys are appended in the saving order; missing limits were read as 0.
-    EXPECT_TRUE(saved.endsWith("ChartTime=10\r\nChartYmin=0\r\nChartYmax=0\r\n"))
+    EXPECT_TRUE(
+        saved.endsWith("ChartTime=10\r\nChartYmin=0\r\nChartYmax=0\r\nKeepConnection=0\r\n"))
         << saved.constData();
-    EXPECT_EQ(saved.count("="), 38);
+    EXPECT_EQ(saved.count("="), 39);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath("config.ini")));
 }
 
