@@ -7,8 +7,9 @@ namespace quorvel {
 
 const char* const kCliUsage =
     "usage: quorvel-cli ports\n"
-    "       quorvel-cli monitor  --port P [--seconds S] [--decimals D]\n"
+    "       quorvel-cli monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
     "       quorvel-cli record   --port P --file F [--seconds S] [--frames N]\n"
+    "                            [--keep-connection]\n"
     "                            [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
     "                            [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n"
     "       quorvel-cli get      --port P [--decimals D] [--timeout-ms T] NAME...\n"
@@ -70,6 +71,11 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         const bool isOption = arg.rfind("--", 0) == 0;
         if (isOption && arg == "--clear-counter" && o.command == CliCommand::Record) {
             o.recorder.clearCnt = true;
+            continue;
+        }
+        if (isOption && arg == "--keep-connection" &&
+            (o.command == CliCommand::Record || o.command == CliCommand::Monitor)) {
+            o.keepConnection = true;
             continue;
         }
         if (isOption) {

@@ -27,6 +27,7 @@ struct CliOptions {
     std::vector<std::string> names;                                // get
     std::vector<std::pair<std::string, std::string>> assignments;  // set
     std::string action;
+    bool keepConnection = false;  // monitor, record: wait for a lost port to come back
 };
 
 struct CliParse {

@@ -70,6 +70,13 @@ CliRunner::CliRunner(std::ostream& out, std::ostream& err, RegionalSettings regi
     link_ = std::make_unique<DeviceLink>(loop_, fields, clock, regional_);
     link_->com.ShowErrorBox = [this](const std::string& message) { err_ << message << '\n'; };
     link_->connection.OnLinkLost = [this] { portLost_ = true; };
+    link_->connection.OnWaitingForPort = [this] {
+        err_ << "quorvel-cli: " << DevicePath(portName_)
+             << ": port lost, waiting for it to return\n";
+    };
+    link_->connection.OnConnectedAgain = [this] {
+        err_ << "quorvel-cli: " << DevicePath(portName_) << ": connected again\n";
+    };
 }
 
 int CliRunner::Run(const std::vector<std::string>& args) {
@@ -109,8 +116,9 @@ int CliRunner::Ports() {
     return kExitOk;
 }
 
-bool CliRunner::Connect(const std::string& port) {
+bool CliRunner::Connect(const std::string& port, bool keepConnection) {
     portName_ = port;
+    link_->com.SetKeepConnection(keepConnection);
     link_->connection.RefreshPortList();
     int index = -1;
     for (int i = 0; i < link_->com.DeviceCount(); ++i) {
@@ -145,7 +153,9 @@ void CliRunner::Finish() {
     while (link_->state.Connected && link_->com.NotYetSend() > 0 && SteadyClock::now() < limit) {
         loop_.RunFor(std::chrono::milliseconds(5));
     }
-    if (link_->state.Connected) link_->connection.ConnectButtonClick(portName_);
+    if (link_->state.Connected || link_->connection.WaitingForPort()) {
+        link_->connection.ConnectButtonClick(portName_);
+    }
     const LinkStats& stats = link_->state.Stats;
     out_ << "rx=" << stats.RxFrames << " tx=" << stats.TxFrames << " err=" << stats.ErrorFrames
          << '\n';
@@ -167,7 +177,7 @@ int CliRunner::FinishStream(const std::string& port) {
 }
 
 int CliRunner::Monitor(const CliOptions& o) {
-    if (!Connect(o.port)) return kExitNoPort;
+    if (!Connect(o.port, o.keepConnection)) return kExitNoPort;
     Readouts readouts;
     // Readouts only once the module has measured something: zeros are no reading.
     bool measured = false;
@@ -190,7 +200,7 @@ int CliRunner::Record(const CliOptions& o) {
     recorder.Options() = o.recorder;
     recorder.file_name_editChange(o.file);
     recorder.file_cntChange(o.splitIndex);
-    if (!Connect(o.port)) return kExitNoPort;
+    if (!Connect(o.port, o.keepConnection)) return kExitNoPort;
     // Lost records are told when the losing starts and when writing works again.
     recorder.OnWriteFailing = [&] {
         err_ << "quorvel-cli: " << o.file << ": cannot write: " << recorder.WriteFailure()

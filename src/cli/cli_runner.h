@@ -48,7 +48,7 @@ class CliRunner final : private ParamFieldSink {
 
     // Connects to P, a port list entry or a device path; false (and a message) when the
     // port cannot be opened.
-    bool Connect(const std::string& port);
+    bool Connect(const std::string& port, bool keepConnection = false);
     // Lets what was sent leave, disconnects and prints the counters.
     void Finish();
     // Finish for the commands that stream until the end: a lost port is an error of theirs.

@@ -29,6 +29,7 @@ ConnectionControl::ConnectionControl(LinkState& link, FrameReceiver& receiver, T
             }
         } else if (code == kListenerOpened && waiting_) {
             waiting_ = false;
+            receiver_.Reset();  // half a frame from before the loss is no frame
             LinkUp();
             if (OnConnectedAgain) OnConnectedAgain();
         }

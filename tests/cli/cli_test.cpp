@@ -304,6 +304,49 @@ TEST_F(CliTest, RecordsThatCannotBeWrittenAreTold) {
                            folder + ": 5 records could not be written\n");
 }
 
+// --keep-connection: a recording spans a pulled cable, in one file under one header, the
+// counter going on, and the last line counts both connections together.
+TEST_F(CliTest, RecordKeepsTheConnection) {
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    auto first = Module(options);
+    const std::string link = Path("port");
+    const auto point = [&](const std::string& target) {
+        fs::remove(link + ".new");
+        fs::create_symlink(target, link + ".new");
+        fs::rename(link + ".new", link);
+    };
+    point(first->SlavePath());
+    std::unique_ptr<PtyModuleServer> second;
+    std::thread outage([&] {
+        std::this_thread::sleep_for(700ms);
+        first->HangUp();
+        std::this_thread::sleep_for(500ms);
+        second = Module(options);
+        point(second->SlavePath());
+    });
+    const std::string file = Path("k.csv");
+    const int exit = cli.Run({"record", "--port", link, "--file", file, "--seconds", "5",
+                              "--columns", "counter", "--keep-connection"});
+    outage.join();
+    EXPECT_EQ(exit, kExitOk) << cli.err;
+    EXPECT_EQ(cli.err, "quorvel-cli: " + link + ": port lost, waiting for it to return\n" +
+                           "quorvel-cli: " + link + ": connected again\n");
+    const std::string content = ReadFile(file);
+    std::istringstream lines(content);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line + "\n", std::string(kCsvHeader));
+    int expected = 0;
+    while (std::getline(lines, line))
+        EXPECT_EQ(line, ";;" + std::to_string(expected++) + ";;;;;\r");
+    EXPECT_GT(expected, 150);  // both connections
+    std::smatch counters;
+    const std::string last = LastLine(cli.out);
+    ASSERT_TRUE(std::regex_match(last, counters, std::regex(R"(rx=(\d+) tx=2 err=\d+)"))) << last;
+    EXPECT_EQ(std::stoi(counters[1]), expected + 2);  // every record and both firmware answers
+}
+
 TEST_F(CliTest, MonitorOnTheDemoModule) {
     ASSERT_EQ(cli.Run({"monitor", "--port", "Symulator", "--seconds", "0.5", "--decimals", "1"}),
               kExitOk);

@@ -100,6 +100,31 @@ expect_eq "$?" "0" "random stream exit"
 grep -q "port lost" "$work/err" && fail "a false loss: $(cat "$work/err")"
 stop_module
 
+# --keep-connection: the module hangs up and comes back as COM7 (the dosdevices link
+# re-pointed at a new pseudo-terminal): one file, one header, the counter going on.
+start_module --rate 100 --hangup-after 2
+(
+    sleep 3
+    "$sim" --rate 100 > "$work/sim2.out" &
+    echo $! > "$work/sim2.pid"
+    for _ in $(seq 50); do [ -s "$work/sim2.out" ] && break; sleep 0.1; done
+    ln -sfn "$(head -1 "$work/sim2.out")" "$WINEPREFIX/dosdevices/com7"
+) &
+repoint=$!
+reconnect_started=$(now)
+out=$(cli record --port COM7 --file "Z:$work/k.csv" --seconds 9 --columns counter --keep-connection)
+expect_eq "$?" "0" "keep-connection exit"
+wait "$repoint"
+kill "$(cat "$work/sim2.pid")" 2>/dev/null
+stop_module
+expect_eq "$(grep -c 'DATA;' "$work/k.csv")" "1" "keep-connection: one header"
+records=$(($(wc -l < "$work/k.csv") - 1))
+expect_eq "$(tail -1 "$work/k.csv" | tr -d '\r')" ";;$((records - 1));;;;;" "keep-connection: counter goes on"
+[ "$records" -gt 400 ] || fail "keep-connection: too few records: $records"
+grep -q "port lost, waiting for it to return" "$work/err" || fail "no waiting message: $(cat "$work/err")"
+grep -q "connected again" "$work/err" || fail "no reconnect message: $(cat "$work/err")"
+echo "keep-connection: $records records in one file across the hang-up"
+
 # A missing port: the component's message with the system's text.
 cli monitor --port COM8 > "$work/out"
 expect_eq "$?" "3" "missing port exit"
