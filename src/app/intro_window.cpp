@@ -12,6 +12,7 @@
 
 #include "app/artwork.h"
 #include "app/file_version.h"
+#include "app/widget_kit.h"
 
 namespace quorvel {
 namespace {
@@ -39,9 +40,8 @@ QPixmap SplashPicture() {
 }
 
 QLabel* Warning(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(x, y, w, h);
+    auto* label = Make<QLabel>(parent, name, x, y, w, h);
+    label->setText(Text(text));
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33); background: transparent;"));
     return label;
@@ -60,10 +60,7 @@ TFIntro::TFIntro(QWidget& main, std::function<void()> quit)
     setFixedSize(437, 209);
 
     const QPixmap picture = SplashPicture();
-    auto* image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(0, 0, 437, 209);
-    image->setPixmap(picture);
+    Make<QLabel>(this, "Image1", 0, 0, 437, 209)->setPixmap(picture);
     setMask(picture.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
 
     QLabel* attention = Warning(this, "Label2", "UWAGA!!!", 16, 73, 160, 16);
@@ -79,22 +76,17 @@ TFIntro::TFIntro(QWidget& main, std::function<void()> quit)
     Warning(this, "Label1",
             "Przed podłączeniem urządzenia należy zapoznać się z instrukcją obsługi", 16, 140, 192,
             26);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(16, 172, 169, 17);
+    ProgressBar1 = Make<QProgressBar>(this, "ProgressBar1", 16, 172, 169, 17);
     ProgressBar1->setRange(0, kSteps);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
     uint16_t major = 0, minor = 0, release = 0, build = 0;
     QueryFileVersion(major, minor, release, build);
-    auto* version = new QLabel(QStringLiteral("wersja: %1.%2").arg(major).arg(minor), this);
-    version->setObjectName(QStringLiteral("Label4"));
-    version->setGeometry(312, 176, 110, 16);
+    Make<QLabel>(this, "Label4", 312, 176, 110, 16)
+        ->setText(QStringLiteral("wersja: %1.%2").arg(major).arg(minor));
 
-    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
-    close->setObjectName(QStringLiteral("SpeedButton1"));
-    close->setGeometry(406, 8, 23, 23);
+    QPushButton* close = Button(this, "SpeedButton1", "\u2715", nullptr, 406, 8, 23, 23);
     close->setFlat(true);
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });

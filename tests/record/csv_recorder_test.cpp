@@ -287,6 +287,9 @@ TEST_F(CsvRecorderTest, FailedWritesLoseOnlyTheirRecords) {
     Record(3);
     EXPECT_EQ(recorder.MeasurementCounter(), 6u);
     EXPECT_EQ(recorder.OpenFileName(), "/dev/full");
+    EXPECT_TRUE(recorder.WriteFailing());  // and said so
+    EXPECT_EQ(recorder.LostRecords(), 6u);
+    EXPECT_EQ(recorder.WriteFailure(), "No space left on device");
     recorder.save_buttonClick();
     StartRecording("after.csv");  // the next file works as usual
     Record(1);
