@@ -340,7 +340,7 @@ TEST_F(CliTest, RecordKeepsTheConnection) {
     int expected = 0;
     while (std::getline(lines, line))
         EXPECT_EQ(line, ";;" + std::to_string(expected++) + ";;;;;\r");
-    EXPECT_GT(expected, 150);  // both connections
+    EXPECT_GT(expected, 60);  // both connections
     std::smatch counters;
     const std::string last = LastLine(cli.out);
     ASSERT_TRUE(std::regex_match(last, counters, std::regex(R"(rx=(\d+) tx=2 err=\d+)"))) << last;

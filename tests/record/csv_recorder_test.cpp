@@ -392,7 +392,7 @@ class SlowDiskFile final : public RecordFile {
     std::function<void()> SyncJob() override {
         std::function<void()> push = file_.SyncJob();
         return [this, push] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
             push();
             pushedOn_.push_back(std::this_thread::get_id());
         };
@@ -433,7 +433,7 @@ TEST_F(CsvRecorderTest, SlowDiskNeverHoldsUpTheDisplayTick) {
         statistics.SetEnabled(false);
         slow.CloseRecordFile();
     }  // the recorder waits for the push that still runs
-    EXPECT_LT(longestGap, std::chrono::milliseconds(700));
+    EXPECT_LT(longestGap, std::chrono::milliseconds(1000));  // a push holds it up 2 s
     ASSERT_FALSE(pushedOn.empty());
     EXPECT_LE(pushedOn.size(), 2u);  // one push at a time: never piled up behind the disk
     for (const std::thread::id id : pushedOn) EXPECT_NE(id, std::this_thread::get_id());

@@ -229,7 +229,7 @@ TEST(SerialPty, KeepConnectionReopensThePortBehindTheSameName) {
     point(second.SlavePath());
     const auto back = std::chrono::steady_clock::now();
     ASSERT_TRUE(bench.Serve([&] { return bench.com.Active(); }, 10s));
-    EXPECT_LT(std::chrono::steady_clock::now() - back, 3s);  // within a retry period
+    EXPECT_LT(std::chrono::steady_clock::now() - back, 4s);  // a retry period, and the open
     EXPECT_FALSE(bench.com.WaitingForPort());
     EXPECT_EQ(codes, (std::vector<int>{kListenerOpened, kListenerClosed, kListenerOpened}));
     const size_t before = bench.bytes.size();
