@@ -24,6 +24,7 @@
 #include "app/device_box.h"
 #include "app/exit_signals.h"
 #include "app/file_version.h"
+#include "app/help_document.h"
 #include "app/widget_kit.h"
 #include "app/window_geometry.h"
 #include "regional/number_text.h"
@@ -321,7 +322,14 @@ void TFMain::ShowHintClick() {
 }
 
 void TFMain::HelpButtonClick() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath("help.pdf")));
+    const QString manual = FindHelpDocument(QCoreApplication::applicationDirPath());
+    if (manual.isEmpty()) {
+        // The user asked for help: a missing manual is said, not passed over.
+        QMessageBox::information(nullptr, Text("Pomoc programu"),
+                                 Text("Nie znaleziono instrukcji obsługi (help.pdf)."));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
 void TFMain::LabelBanerClick() {

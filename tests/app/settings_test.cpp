@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
+#include "app/help_document.h"
 #include "app/main_window.h"
 #include "app/settings_location.h"
 #include "view/trend_chart.h"
@@ -231,6 +232,27 @@ TEST_F(SettingsTest, PositionsThatCannotBeUsed) {
         const char* names[] = {"AdcMeasure1", "AdcMeasure2", "MathMeasure1", "MathMeasure2"};
         EXPECT_EQ(Find<QWidget>(*window, names[i])->y(), 24 + 97 * i) << names[i];
     }
+}
+
+// The manual is found from the working folder, beside the program, or where a package puts
+// it; a program started from a shortcut whose working folder is elsewhere finds it too.
+TEST(HelpDocument, FoundWhereverTheProgramIsStartedFrom) {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("usr/bin"));
+    QDir(root.path()).mkpath(QStringLiteral("usr/share/doc/quorvel-analog"));
+    QDir(root.path()).mkpath(QStringLiteral("elsewhere"));
+    const QString bin = QDir(root.path()).filePath("usr/bin");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QDir(root.path()).filePath("elsewhere"));
+    EXPECT_TRUE(FindHelpDocument(bin).isEmpty());
+    const QString installed = QDir(root.path()).filePath("usr/share/doc/quorvel-analog/help.pdf");
+    Write(installed, "%PDF");
+    EXPECT_EQ(FindHelpDocument(bin), installed);
+    Write(QDir(bin).filePath("help.pdf"), "%PDF");
+    EXPECT_EQ(FindHelpDocument(bin), QDir(bin).filePath("help.pdf"));
+    Write(QDir::current().filePath("help.pdf"), "%PDF");
+    EXPECT_EQ(FindHelpDocument(bin), QDir::current().filePath("help.pdf"));
+    QDir::setCurrent(previous);
 }
 
 // The real program, from another working folder: the settings lie beside the executable,
