@@ -1,0 +1,165 @@
+// quorvel-manual: makes help.pdf, the user manual, from its Markdown source. The pictures of
+// the window are taken from the program itself, offscreen, connected to the demo module, so
+// the manual never shows an outdated window.
+//   quorvel-manual SOURCE.md OUTPUT.pdf VERSION [PICTURES_FOLDER]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "app/artwork.h"
+#include "app/device_box.h"
+#include "app/main_window.h"
+
+namespace {
+
+using namespace quorvel;
+
+// The widest picture, in pixels of the page's 96 dpi: the text of an A4 page is 640 wide.
+constexpr int kPictureWidth = 520;
+
+void Settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void Click(QWidget& window, const char* name) {
+    if (auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name))) button->click();
+}
+
+// The window in each of its layouts and panels, connected to the demo module.
+bool TakePictures(const QString& folder) {
+    QTemporaryDir settings;
+    TFMain window(RegionalSettings::Polish(),
+                  QDir(settings.path()).filePath(QStringLiteral("config.ini")).toStdString(),
+                  [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    window.show();
+    auto* box = window.findChild<TscDeviceBox*>(QStringLiteral("scDeviceBox"));
+    box->setCurrentIndex(box->count() - 1);
+    emit box->activated(box->count() - 1);
+    Click(window, "ConnectButton");
+    Settle(3000);
+    struct Picture {
+        const char* file;
+        std::vector<const char*> clicks;
+    };
+    const Picture pictures[] = {
+        {"okno-waskie.png", {}},
+        {"okno-wskazania.png", {"OptionsButton", "OptionsConnectionButton"}},
+        {"okno-wykres.png", {"ChartButton"}},
+        {"panel-modul.png", {"DisplayButton", "OptionsAdcMathButton"}},
+        {"panel-zapis.png", {"OptionsSaveButton"}},
+        {"panel-widok.png", {"OptionsViewButton"}},
+        {"panel-wiecej.png", {"OptionsMoreButton"}},
+    };
+    for (const Picture& picture : pictures) {
+        for (const char* name : picture.clicks) Click(window, name);
+        Settle(400);
+        // A wide window is narrowed to fit the page's text.
+        QImage image = window.grab().toImage();
+        if (image.width() > kPictureWidth) {
+            image = image.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
+        }
+        if (!image.save(QDir(folder).filePath(QString::fromLatin1(picture.file)))) return false;
+    }
+    return AppIcon().pixmap(256, 256).save(QDir(folder).filePath(QStringLiteral("ikona.png")));
+}
+
+// The manual's text, its pictures loaded from their folder by name. A printed document is a
+// copy that asks the original for its resources, so the loading is here.
+class ManualDocument final : public QTextDocument {
+  public:
+    explicit ManualDocument(QString pictures) : pictures_(std::move(pictures)) {}
+
+  protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type == QTextDocument::ImageResource) {
+            return QImage(QDir(pictures_).filePath(name.toString()));
+        }
+        return QTextDocument::loadResource(type, name);
+    }
+
+  private:
+    QString pictures_;
+};
+
+// A title page and a table of contents before the text; every chapter on a new page.
+QString WithFrontMatter(const QString& markdown, const QString& version) {
+    QTextDocument body;
+    body.setMarkdown(markdown);
+    QString toc = QStringLiteral("<h1>Spis treści</h1>");
+    int chapter = 0;
+    for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 1) {
+            toc += QStringLiteral("<p>%1. %2</p>").arg(++chapter).arg(block.text().toHtmlEscaped());
+        }
+    }
+    const QString title =
+        QStringLiteral(
+            "<p align=center style='font-size:30pt'><br><br><br><br><b>Quorvel Analog PC</b></p>"
+            "<p align=center style='font-size:16pt'>Instrukcja obsługi</p>"
+            "<p align=center><img src='ikona.png' width=160></p>"
+            "<p align=center style='font-size:12pt'>wersja %1</p>")
+            .arg(version);
+    QString html = body.toHtml();
+    const int bodyStart = html.indexOf(QLatin1Char('>'), html.indexOf(QStringLiteral("<body"))) + 1;
+    html.insert(bodyStart, title + toc);
+    return html;
+}
+
+void BreakBeforeChapters(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() != 1) continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: quorvel-manual SOURCE.md OUTPUT.pdf VERSION [PICTURES]\n");
+        return 2;
+    }
+    QFile source(QString::fromLocal8Bit(argv[1]));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "quorvel-manual: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    QTemporaryDir scratch;
+    const QString pictures = argc > 4 ? QString::fromLocal8Bit(argv[4]) : scratch.path();
+    QDir().mkpath(pictures);
+    if (!TakePictures(pictures)) {
+        std::fprintf(stderr, "quorvel-manual: cannot save the pictures in %s\n",
+                     qPrintable(pictures));
+        return 1;
+    }
+    ManualDocument document(pictures);
+    QFont font = ProgramFont(13);
+    font.setPointSize(10);
+    document.setDefaultFont(font);
+    document.setHtml(
+        WithFrontMatter(QString::fromUtf8(source.readAll()), QString::fromLocal8Bit(argv[3])));
+    BreakBeforeChapters(document);
+    QPdfWriter pdf(QString::fromLocal8Bit(argv[2]));
+    pdf.setTitle(QStringLiteral("Quorvel Analog PC - instrukcja obsługi"));
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    pdf.setResolution(96);  // screen pixels: the pictures keep the size they were saved in
+    document.print(&pdf);
+    return 0;
+}
