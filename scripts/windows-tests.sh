@@ -17,5 +17,7 @@ mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p 60 || true
 status=0
 ctest --preset windows-cross || status=$?
+# The portable ZIP of the command line with the README.
+(cd build/windows-cross && cpack -G ZIP > /dev/null) || status=$?
 /usr/lib/wine/wineserver -k || true
 exit $status
