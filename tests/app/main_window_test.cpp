@@ -27,7 +27,9 @@
 #include "app/intro_window.h"
 #include "app/qt_translation.h"
 #include "link/frame_builder.h"
+#ifndef _WIN32
 #include "sim/pty_module_server.h"
+#endif
 #include "view/trend_chart.h"
 
 // Readable failures.
@@ -290,6 +292,7 @@ TEST_F(MainWindowTest, RecordsThatCannotBeWrittenAreShown) {
     EXPECT_TRUE(Find<QLabel>("record_error_label")->text().isEmpty());
 }
 
+#ifndef _WIN32  // the module on a pseudo-terminal
 // A pulled cable with "Łącz ponownie po utracie portu": the window waits for the port with
 // the recording open, and when the port is back (another pseudo-terminal behind the same
 // link) the records go on in the same file, under one header, the counter continuing.
@@ -338,6 +341,7 @@ TEST_F(MainWindowTest, RecordingSurvivesAPulledCable) {
     first.reset();
 }
 
+#endif
 TEST_F(MainWindowTest, ChartLimitsThatAreNotNumbers) {
     auto* chmin = Find<QLineEdit>("chmin");
     chmin->setText(QStringLiteral("abc"));
@@ -372,6 +376,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordingKeepsEveryLine) {
     for (int i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].count(';'), 7);
 }
 
+#ifndef _WIN32  // the module on a pseudo-terminal
 // A scripted module on a pseudo-terminal: it says only what the test puts on the line, and
 // keeps every byte the window sends.
 class ScriptedModuleTest : public MainWindowTest {
@@ -466,6 +471,7 @@ TEST_F(ScriptedModuleTest, ReadoutsShowTheNumberFromItsFirstCharacter) {
     EXPECT_LT(atRightEdge, static_cast<int>(whole.size()));
 }
 
+#endif
 TEST_F(MainWindowTest, QuestionsHaveNoIconAndSpeakTheSystemsLanguage) {
     ASSERT_TRUE(InstallQtTranslation(QLocale(QLocale::Polish, QLocale::Poland)));
     auto* web = Find<QLabel>("LabelBaner");

@@ -1,9 +1,11 @@
 // "config.ini": the first start, malformed values, a round trip, a file that cannot be
 // written, and the real program ended by SIGTERM.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -255,6 +257,7 @@ TEST(HelpDocument, FoundWhereverTheProgramIsStartedFrom) {
     QDir::setCurrent(previous);
 }
 
+#ifndef _WIN32  // the real program, started and signalled as on Linux
 // The real program, from another working folder: the settings lie beside the executable,
 // SIGTERM ends it through the exit sequence.
 TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
@@ -312,5 +315,6 @@ TEST_F(SettingsTest, SigtermWithAnUnwritableSettingsFileEndsAtOnce) {
     EXPECT_EQ(Read(Config()), QByteArray("[Options]\r\nCh1Name=Temperatura\r\n"));  // kept
 }
 
+#endif
 }  // namespace
 }  // namespace quorvel
