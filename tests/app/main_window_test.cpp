@@ -88,7 +88,7 @@ void Click(QWidget* widget, QPoint at) {
     QApplication::sendEvent(widget, &release);
 }
 
-void Type(QWidget* widget, Qt::Key key, const QString& text = {}) {
+[[maybe_unused]] void Type(QWidget* widget, Qt::Key key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
 }

@@ -128,7 +128,7 @@ TEST_F(SettingsTest, MalformedValues) {
 TEST_F(SettingsTest, RoundTripKeepsEveryOption) {
     auto window = Open(Config());
     Find<QLineEdit>(*window, "unit2")->setText(QStringLiteral("bar"));
-    Find<QLineEdit>(*window, "namem1")->setText(QStringLiteral("Ciśnienie"));
+    Find<QLineEdit>(*window, "namem1")->setText(QStringLiteral("Próba"));
     Find<QCheckBox>(*window, "ShowAdc1")->setChecked(false);
     Find<QComboBox>(*window, "DecimalPoint2ComboBox")->setCurrentIndex(4);
     Find<QPushButton>(*window, "OptionsButton")->click();
@@ -144,7 +144,7 @@ TEST_F(SettingsTest, RoundTripKeepsEveryOption) {
     window.reset();
     window = Open(Config());
     EXPECT_EQ(Find<QLineEdit>(*window, "unit2")->text(), QStringLiteral("bar"));
-    EXPECT_EQ(Find<QLineEdit>(*window, "namem1")->text(), QStringLiteral("Ciśnienie"));
+    EXPECT_EQ(Find<QLineEdit>(*window, "namem1")->text(), QStringLiteral("Próba"));
     EXPECT_FALSE(Find<QCheckBox>(*window, "ShowAdc1")->isChecked());
     EXPECT_EQ(Find<QComboBox>(*window, "DecimalPoint2ComboBox")->currentIndex(), 4);
     EXPECT_EQ(window->size(), QSize(664, 520));
