@@ -39,11 +39,6 @@ std::optional<int> ListIndex(const ParamField& field, const std::string& value) 
     return std::nullopt;
 }
 
-// A name of the system's port list (ttyUSB0) rather than a port of the program's own.
-bool IsSystemDeviceName(const std::string& port) {
-    return port != kDemoPortName;
-}
-
 // What is opened for a port and named in messages: on Linux a name from /dev with its path.
 std::string DevicePath(const std::string& port) {
 #ifdef _WIN32
@@ -120,12 +115,8 @@ bool CliRunner::Connect(const std::string& port, bool keepConnection) {
     portName_ = port;
     link_->com.SetKeepConnection(keepConnection);
     link_->connection.RefreshPortList();
-    int index = -1;
-    for (int i = 0; i < link_->com.DeviceCount(); ++i) {
-        if (link_->com.GetDevice(i)->NameFriendly == port) index = i;
-    }
-    if (index >= 0 && !IsSystemDeviceName(port)) {
-        link_->com.SetDeviceIndex(index);
+    if (port == kDemoPortName) {
+        link_->com.SetComPortNo(kDemoPortNumber);
     } else {
         // A system port is opened by its path, so that every message names the device.
         link_->com.SetPortPath(DevicePath(port));
