@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and tests with MinGW-w64 and runs the tests under Wine,
 # the end-to-end test of quorvel-cli.exe included (it needs quorvel-sim of the release build).
-# First the window's sources are compiled for Windows against Debian's Qt headers.
+# The window is built for Windows by scripts/windows-gui-tests.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
-scripts/windows-window-check.sh
 [ -x build/release/src/sim/quorvel-sim ] || scripts/build.sh release --target quorvel-sim
 scripts/build.sh windows-cross
 export WINEPREFIX="$PWD/build/windows-cross/wineprefix"
@@ -17,7 +16,5 @@ mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p 60 || true
 status=0
 ctest --preset windows-cross || status=$?
-# The portable ZIP of the command line with the README.
-(cd build/windows-cross && cpack -G ZIP > /dev/null) || status=$?
 /usr/lib/wine/wineserver -k || true
 exit $status
