@@ -1,5 +1,7 @@
-// One frame of the trend chart in its sliding state: four points in, four out, one paint of
-// the 385 x 402 chart into an image. Our chart against Qt Charts with the same data.
+// One frame of the trend chart in its sliding state: four points in, one paint of the
+// 385 x 402 chart into an image; our chart against Qt Charts with the same data. Then a day
+// of history looked at through zoomed views, against the live frame at 25,000 points
+// measured in the same run, and the cursor's search for the nearest point.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,10 +11,14 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QValueAxis>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "view/trend_chart.h"
 
@@ -38,29 +44,119 @@ std::array<float, 4> Values(double t) {
             static_cast<float>(-3 + std::sin(t / 11))};
 }
 
-void BM_ChartFrame_Own(benchmark::State& state) {
-    App();
-    const auto points = static_cast<size_t>(state.range(0));
-    TrendChart chart;
-    chart.resize(385, 402);
-    const double window = points * kStep;
-    chart.ApplyChartSettings(0, "-10", "30", window);
-    double t = 0;
-    for (size_t i = 0; i < points; ++i, t += kStep) chart.AddPoints(t, Values(t));
-    QImage image(chart.size(), QImage::Format_RGB32);
-    MeasurementSet m;
-    for (auto _ : state) {
+// The live chart at its sliding state with `points` points a line in its window.
+struct LiveChart {
+    explicit LiveChart(size_t points) : window(points * kStep) {
+        chart.resize(385, 402);
+        chart.ApplyChartSettings(0, "-10", "30", window);
+        // Filled through the display refresh's own step, so the window holds them all.
+        for (size_t i = 0; i < points; ++i) Step(window);
+    }
+    void Step(double windowSeconds) {
         const std::array<float, 4> v = Values(t);
         m.Ch1 = v[0], m.Ch2 = v[1], m.Fx1 = v[2], m.Fx2 = v[3];
-        chart.UpdateTrend(t, m, window - kStep);  // sliding
+        chart.UpdateTrend(t, m, windowSeconds);
         t += kStep;
+    }
+    void Frame() {
+        Step(window - kStep);  // sliding
         chart.Render(image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    TrendChart chart;
+    double window;
+    double t = 0;
+    MeasurementSet m;
+    QImage image{385, 402, QImage::Format_RGB32};
+};
+
+void BM_ChartFrame_Own(benchmark::State& state) {
+    App();
+    LiveChart live(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) live.Frame();
+    state.counters["bytes_per_point"] =
+        static_cast<double>(live.chart.Store().BytesUsed()) / (live.chart.Store().Size() * 4.0);
+}
+BENCHMARK(BM_ChartFrame_Own)->Arg(25000)->Arg(250000)->Arg(2160000)->Unit(benchmark::kMillisecond);
+
+using Seconds = std::chrono::duration<double>;
+
+template <typename Work>
+double FrameSeconds(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return Seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The yardstick of the zoomed views: a live frame at 25,000 points, the median of 500 after
+// 50 to warm up (the median, as the machines are shared), measured once a run.
+double LiveFrameSeconds() {
+    static const double seconds = [] {
+        LiveChart live(25000);
+        for (int i = 0; i < 50; ++i) live.Frame();
+        std::vector<double> frames;
+        for (int i = 0; i < 500; ++i) frames.push_back(FrameSeconds([&] { live.Frame(); }));
+        return Median(std::move(frames));
+    }();
+    return seconds;
+}
+
+// A day of points (2,160,000 a line at the display rate), shared by the runs below.
+TrendChart& DayChart(size_t points) {
+    static std::unique_ptr<TrendChart> chart;
+    if (!chart || chart->Store().Size() != points) {
+        chart = std::make_unique<TrendChart>();
+        chart->resize(385, 402);
+        chart->ApplyChartSettings(0, "-10", "30", 10);
+        for (size_t i = 0; i < points; ++i) chart->AddPoints(i * kStep, Values(i * kStep));
+    }
+    return *chart;
+}
+
+// One frame of a view of `span` seconds at a random place in the day; the figure is the
+// ratio of its median to the live frame's at 25,000 points (at most 2).
+void BM_ChartFrame_Zoomed(benchmark::State& state) {
+    App();
+    const double yardstick = LiveFrameSeconds();
+    TrendChart& chart = DayChart(static_cast<size_t>(state.range(0)));
+    const double span = static_cast<double>(state.range(1));
+    const double first = chart.Store().X(0);
+    const double last = chart.Store().X(chart.Store().Size() - 1);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(first, std::max(first, last - span));
+    QImage image(chart.size(), QImage::Format_RGB32);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const double min = place(random);
+        frames.push_back(FrameSeconds([&] {
+            chart.ShowTime(min, min + span);
+            chart.Render(image);
+            benchmark::DoNotOptimize(image.constBits());
+        }));
+    }
+    state.counters["x_live_25000"] = Median(std::move(frames)) / yardstick;
     state.counters["bytes_per_point"] =
         static_cast<double>(chart.Store().BytesUsed()) / (chart.Store().Size() * 4.0);
 }
-BENCHMARK(BM_ChartFrame_Own)->Arg(25000)->Arg(250000)->Arg(2160000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFrame_Zoomed)
+    ->ArgsProduct({{2160000}, {1, 10, 60, 600, 3600, 21600, 86400}})
+    ->ArgNames({"points", "span_s"})
+    ->Unit(benchmark::kMillisecond);
+
+// The cursor's point: the nearest in time to a random moment of the day, O(log n).
+void BM_ChartCursor(benchmark::State& state) {
+    App();
+    const TrendStore& store = DayChart(static_cast<size_t>(state.range(0))).Store();
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> moment(store.X(0), store.X(store.Size() - 1));
+    for (auto _ : state) benchmark::DoNotOptimize(store.Nearest(moment(random)));
+}
+BENCHMARK(BM_ChartCursor)->Arg(2160000)->Unit(benchmark::kNanosecond);
 
 void BM_ChartFrame_QtCharts(benchmark::State& state) {
     App();

@@ -165,6 +165,7 @@ void TFMain::FormCreate() {
     }
     for (int i = 0; i < 4; ++i) NameChange(i);
     Chart1->SetBottomLabelFormat(QStringLiteral("dd/mm/yy\rhh:mm:ss"));
+    Chart1->SetValueTexts([this](const std::array<float, 4>& v) { return CursorValueTexts(v); });
     ApplyChartSettings();
 }
 
@@ -406,15 +407,33 @@ void TFMain::ShowData() {
         (!DisplayPanel->isVisibleTo(this) && !ChartPanel->isVisibleTo(this))) {
         return;
     }
-    std::array<std::string, 4> units;
-    for (int i = 0; i < 4; ++i) units[i] = params_.UnitField(i)->text().toStdString();
     const auto texts = readouts_.Texts(link_->measurements, DecimalPoint1ComboBox->currentIndex(),
-                                       units, regional_);
+                                       UnitFieldTexts(), regional_);
     for (int i = 0; i < 4; ++i) {
         readouts_fields_[i]->setText(QString::fromStdString(texts[i]));
         readouts_fields_[i]->setCursorPosition(0);  // the number from its first character
     }
     Chart1->UpdateTrend(t, link_->measurements, ChartWindowSeconds());
+}
+
+std::array<std::string, 4> TFMain::UnitFieldTexts() const {
+    std::array<std::string, 4> units;
+    for (int i = 0; i < 4; ++i) units[i] = params_.UnitField(i)->text().toStdString();
+    return units;
+}
+
+std::array<QString, 4> TFMain::CursorValueTexts(const std::array<float, 4>& values) const {
+    MeasurementSet m = link_->measurements;  // the input modes, for the units
+    m.Ch1 = values[0];
+    m.Ch2 = values[1];
+    m.Fx1 = values[2];
+    m.Fx2 = values[3];
+    Readouts readouts = readouts_;  // a copy: the units it remembers are the readouts' own
+    const auto texts =
+        readouts.Texts(m, DecimalPoint1ComboBox->currentIndex(), UnitFieldTexts(), regional_);
+    std::array<QString, 4> result;
+    for (int i = 0; i < 4; ++i) result[i] = QString::fromStdString(texts[i]);
+    return result;
 }
 
 double TFMain::ChartWindowSeconds() const {

@@ -65,6 +65,9 @@ class TFMain : public QWidget {
     void ApplyChartSettings();
 
   private:
+    std::array<std::string, 4> UnitFieldTexts() const;
+    // The cursor box's texts of a chart point: the readouts' decimals and units.
+    std::array<QString, 4> CursorValueTexts(const std::array<float, 4>& values) const;
     // Building the window.
     void BuildBanner();
     void BuildWorkArea();

@@ -1,7 +1,12 @@
 #include "view/trend_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#ifdef _MSC_VER
+#include <xmmintrin.h>
+#endif
 
 namespace quorvel {
 namespace {
@@ -15,67 +20,87 @@ void Take(float v, float& low, float& high) {
     if (v > high) high = v;
 }
 
+// The extremes of `count` values, as one extent.
+template <typename Extent>
+Extent Extremes(const float* values, size_t count) {
+    Extent e{kNoLow, kNoHigh};
+    for (size_t k = 0; k < count; ++k) Take(values[k], e.low, e.high);
+    return e;
+}
+
+// The extent of `count` extents.
+template <typename Extent>
+Extent Extremes(const Extent* extents, size_t count) {
+    Extent e{kNoLow, kNoHigh};
+    for (size_t k = 0; k < count; ++k) {
+        Take(extents[k].low, e.low, e.high);
+        Take(extents[k].high, e.low, e.high);
+    }
+    return e;
+}
+
+void Fetch(const void* address) {
+#ifdef _MSC_VER
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 }  // namespace
 
 void TrendStore::Append(double x, const std::array<float, kLines>& values) {
-    const size_t position = Position(size_);
-    if (position / kChunk == chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
+    if (size_ / kChunk == chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
     Chunk& chunk = *chunks_.back();
-    const size_t slot = position % kChunk;
+    const size_t slot = size_ % kChunk;
     chunk.x[slot] = x;
     for (int line = 0; line < kLines; ++line) chunk.y[line][slot] = values[line];
     ++size_;
-    // A block, and a chunk, gets its extremes when its last point comes.
-    if (slot % kBlock != kBlock - 1) return;
-    const size_t block = slot / kBlock;
+    // Each run of 16 points, of 256 and the chunk gets its extremes when its last point
+    // comes.
+    const size_t next = slot + 1;
+    if (next % kFine != 0) return;
+    constexpr size_t kPerLevel = kCoarse / kFine;  // also chunk / coarse
     for (int line = 0; line < kLines; ++line) {
-        float low = kNoLow;
-        float high = kNoHigh;
-        for (size_t s = block * kBlock; s <= slot; ++s) Take(chunk.y[line][s], low, high);
-        chunk.blockLow[line][block] = low;
-        chunk.blockHigh[line][block] = high;
-        if (block == kBlocks - 1) {
-            float chunkLow = kNoLow;
-            float chunkHigh = kNoHigh;
-            for (size_t b = 0; b < kBlocks; ++b) {
-                Take(chunk.blockLow[line][b], chunkLow, chunkHigh);
-                Take(chunk.blockHigh[line][b], chunkLow, chunkHigh);
-            }
-            chunk.low[line] = chunkLow;
-            chunk.high[line] = chunkHigh;
-        }
+        const size_t fine = slot / kFine;
+        chunk.fine[line][fine] = Extremes<Extent>(&chunk.y[line][next - kFine], kFine);
+        if (next % kCoarse != 0) continue;
+        const size_t coarse = slot / kCoarse;
+        chunk.coarse[line][coarse] = Extremes(&chunk.fine[line][coarse * kPerLevel], kPerLevel);
+        if (next != kChunk) continue;
+        chunk.whole[line] = Extremes(chunk.coarse[line], kChunk / kCoarse);
     }
 }
 
-void TrendStore::DeleteFirst() {
-    if (size_ == 0) return;
-    --size_;
-    if (++first_ == kChunk) {
+void TrendStore::DropChunksBefore(double x) {
+    while (chunks_.size() > 1 && chunks_.front()->x[kChunk - 1] < x) {
         chunks_.pop_front();
-        first_ = 0;
+        size_ -= kChunk;
     }
-    if (size_ == 0) Clear();
 }
 
 void TrendStore::Clear() {
     chunks_.clear();
-    first_ = 0;
     size_ = 0;
 }
 
-double TrendStore::X(size_t i) const {
-    const size_t p = Position(i);
-    return ChunkAt(p).x[p % kChunk];
-}
-
-float TrendStore::Y(int line, size_t i) const {
-    const size_t p = Position(i);
-    return ChunkAt(p).y[line][p % kChunk];
-}
-
 size_t TrendStore::LowerBound(double x) const {
-    size_t low = 0;
-    size_t high = size_;
+    return LowerBoundFrom(x, 0);
+}
+
+size_t TrendStore::LowerBoundFrom(double x, size_t from) const {
+    // [low, high) holds the answer once X(high) is not before x, or high is the end.
+    size_t low = from;
+    size_t step = 1;
+    while (low < size_ && X(low) < x) {
+        const size_t next = std::min(size_, low + step);
+        if (next == size_ || X(next) >= x) break;
+        low = next + 1;
+        step *= 2;
+    }
+    if (low >= size_ || X(low) >= x) return std::min(low, size_);
+    size_t high = std::min(size_, low + step);
+    ++low;  // X(low - 1) < x
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
         if (X(middle) < x) {
@@ -87,28 +112,53 @@ size_t TrendStore::LowerBound(double x) const {
     return low;
 }
 
+size_t TrendStore::Nearest(double x) const {
+    const size_t after = LowerBound(x);
+    if (after == 0) return 0;  // also Size() == 0
+    if (after == size_) return size_ - 1;
+    return x - X(after - 1) <= X(after) - x ? after - 1 : after;
+}
+
 bool TrendStore::MinMax(int line, size_t begin, size_t end, float& low, float& high) const {
     low = kNoLow;
     high = kNoHigh;
-    size_t a = Position(begin);
-    const size_t b = Position(end);
-    while (a < b) {
-        const Chunk& chunk = ChunkAt(a);
-        const size_t slot = a % kChunk;
-        if (slot == 0 && b - a >= kChunk) {  // a whole chunk
-            Take(chunk.low[line], low, high);
-            Take(chunk.high[line], low, high);
-            a += kChunk;
-        } else if (slot % kBlock == 0 && b - a >= kBlock) {  // a whole block
-            Take(chunk.blockLow[line][slot / kBlock], low, high);
-            Take(chunk.blockHigh[line][slot / kBlock], low, high);
-            a += kBlock;
-        } else {
-            Take(chunk.y[line][slot], low, high);
-            ++a;
+    const auto take = [&](const Extent& e) {
+        Take(e.low, low, high);
+        Take(e.high, low, high);
+    };
+    while (begin < end) {
+        const Chunk& chunk = ChunkOf(begin);
+        size_t slot = begin % kChunk;
+        const size_t stop = std::min(kChunk, slot + (end - begin));
+        begin += stop - slot;
+        if (slot == 0 && stop == kChunk) {
+            take(chunk.whole[line]);
+            continue;
         }
+        // Up the levels to the largest runs that fit, then down again.
+        const float* y = chunk.y[line];
+        for (; slot < stop && slot % kFine != 0; ++slot) Take(y[slot], low, high);
+        for (; slot + kFine <= stop && slot % kCoarse != 0; slot += kFine) {
+            take(chunk.fine[line][slot / kFine]);
+        }
+        for (; slot + kCoarse <= stop; slot += kCoarse) take(chunk.coarse[line][slot / kCoarse]);
+        for (; slot + kFine <= stop; slot += kFine) take(chunk.fine[line][slot / kFine]);
+        for (; slot < stop; ++slot) Take(y[slot], low, high);
     }
     return low <= high;
+}
+
+void TrendStore::PrefetchTime(size_t i) const {
+    if (i < size_) Fetch(&ChunkOf(i).x[i % kChunk]);
+}
+
+void TrendStore::Prefetch(int line, size_t i) const {
+    if (i >= size_) return;
+    const Chunk& chunk = ChunkOf(i);
+    const size_t slot = i % kChunk;
+    Fetch(&chunk.y[line][slot]);
+    Fetch(&chunk.fine[line][slot / kFine]);
+    Fetch(&chunk.coarse[line][slot / kCoarse]);
 }
 
 size_t TrendStore::BytesUsed() const {

@@ -63,7 +63,7 @@ TEST(TrendChart, ColumnExtremesMatchDrawingEveryPoint) {
     EXPECT_FALSE(blue);  // the hidden line
 }
 
-TEST(TrendChart, FillsThenSlidesKeepingThePointCount) {
+TEST(TrendChart, FillsThenSlidesKeepingTheHistoryBehind) {
     Chart c;
     ASSERT_EQ(c.chart.ApplyChartSettings(0, "0", "10", 10), TrendChart::ApplyResult::Applied);
     double t = 100;
@@ -71,15 +71,22 @@ TEST(TrendChart, FillsThenSlidesKeepingThePointCount) {
     EXPECT_EQ(c.chart.BottomMin(), 100);  // filling: the axis stands still
     EXPECT_EQ(c.chart.BottomMax(), 110);
     t += 0.5;  // surely past the end now
-    c.chart.UpdateTrend(t, Wave(t), 10);
-    const size_t full = c.chart.Store().Size();
     for (int i = 0; i < 100; ++i, t += 0.04) c.chart.UpdateTrend(t, Wave(t), 10);
     EXPECT_NEAR(c.chart.BottomMax() - c.chart.BottomMin(), 10, 1e-9);
-    EXPECT_EQ(c.chart.Store().Size(), full);
-    // A longer window fills again from the same start; no point is dropped until it is full.
+    EXPECT_EQ(c.chart.Store().Size(), 350u);  // every point stays
+    // A longer window fills again from the same start.
     c.chart.UpdateTrend(t, Wave(t), 100);
     EXPECT_EQ(c.chart.BottomMin(), 100);
-    EXPECT_EQ(c.chart.Store().Size(), full + 1);
+    EXPECT_EQ(c.chart.BottomMax(), 200);
+}
+
+TEST(TrendChart, KeepsADayDroppingWholeChunks) {
+    Chart c;
+    for (int i = 0; i <= 100000; ++i) c.chart.AddPoints(i, {1, 2, 3, 4});
+    const double oldest = c.chart.Store().X(0);
+    EXPECT_GT(oldest, 100000 - TrendChart::kHistorySeconds - 4096);
+    EXPECT_LE(oldest, 100000 - TrendChart::kHistorySeconds);
+    EXPECT_EQ(static_cast<int>(oldest) % 4096, 0);  // a chunk's first point
 }
 
 TEST(TrendChart, ApplyChartSettings) {
@@ -89,17 +96,47 @@ TEST(TrendChart, ApplyChartSettings) {
               TrendChart::ApplyResult::MinNotANumber);
     EXPECT_EQ(c.chart.ApplyChartSettings(5, "0", "1.5", 10),
               TrendChart::ApplyResult::MaxNotANumber);
-    EXPECT_EQ(c.chart.Store().Size(), 1u);  // nothing changed
+    EXPECT_EQ(c.chart.LeftMax(), 1);  // nothing changed
     EXPECT_EQ(c.chart.ApplyChartSettings(5, "20", "-5,5", 10), TrendChart::ApplyResult::Applied);
     EXPECT_EQ(c.chart.LeftMin(), -5.5);  // swapped
     EXPECT_EQ(c.chart.LeftMax(), 20);
-    EXPECT_EQ(c.chart.Store().Size(), 0u);
+    EXPECT_EQ(c.chart.Store().Size(), 1u);  // the history stays
     EXPECT_EQ(c.chart.BottomMin(), 5);
     EXPECT_EQ(c.chart.BottomMax(), 15);
     c.chart.UpdateTrend(7, Wave(7), 10);  // the restart starts the window at the first point
     EXPECT_EQ(c.chart.BottomMin(), 7);
     EXPECT_EQ(c.chart.ApplyChartSettings(5, "3", "3", 10), TrendChart::ApplyResult::Applied);
     EXPECT_LT(c.chart.LeftMin(), c.chart.LeftMax());  // widened
+}
+
+// The pixels of a colour in a column of the plot.
+int CountColour(const QImage& image, const QRect& plot, int x, QRgb rgb) {
+    int count = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) count += image.pixel(x, y) == rgb;
+    return count;
+}
+
+// No line crosses a gap in time (a disconnection) or the restart of the window: before it
+// the line is at the top, after it at the bottom.
+TEST(TrendChart, NoLineAcrossAGapOrARestart) {
+    Chart c;
+    c.chart.ApplyChartSettings(0, "0", "100", 60);
+    const MeasurementSet top{90, 80, 70, 60, 0, 0};
+    const MeasurementSet bottom{10, 15, 20, 25, 0, 0};
+    for (double t = 0; t < 20; t += 0.04) c.chart.UpdateTrend(t, top, 60);
+    for (double t = 40; t < 50; t += 0.04) c.chart.UpdateTrend(t, bottom, 60);
+    const QImage gap = c.Draw(false);
+    EXPECT_EQ(gap, c.Draw(true));
+    const QRect plot = c.chart.PlotRect();
+    const int middle = plot.left() + plot.width() / 2;  // 30 s: inside the gap
+    EXPECT_EQ(CountColour(gap, plot, middle, qRgb(255, 0, 0)), 0);
+
+    // Restarted at 50 s: the line begins at the left edge with the first new point.
+    c.chart.ApplyChartSettings(50, "0", "100", 60);
+    for (double t = 50.04; t < 55; t += 0.04) c.chart.UpdateTrend(t, top, 60);
+    const QImage restarted = c.Draw(false);
+    EXPECT_EQ(restarted, c.Draw(true));
+    EXPECT_EQ(CountColour(restarted, plot, plot.left(), qRgb(255, 0, 0)), 1);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 namespace quorvel {
 namespace {
 
-// The store against a plain deque, through appends, deletions and range queries.
+// The store against a plain deque, through appends, drops of old chunks, range queries and
+// the nearest point.
 TEST(TrendStore, MatchesAPlainDeque) {
+    constexpr size_t kChunk = 4096;
     std::mt19937 random(5);
     TrendStore store;
     std::deque<std::array<float, 4>> values;
@@ -27,10 +29,15 @@ TEST(TrendStore, MatchesAPlainDeque) {
             store.Append(x, v);
             values.push_back(v);
             xs.push_back(x);
-        } else {
-            store.DeleteFirst();
-            values.pop_front();
-            xs.pop_front();
+        } else if (random() % 100 == 0) {
+            // Whole chunks of 4096 go, the oldest first, only when all their points are
+            // before the time, and never the newest chunk.
+            const double before = xs[random() % xs.size()] + 0.02;
+            store.DropChunksBefore(before);
+            while (xs.size() > kChunk && xs[kChunk - 1] < before) {
+                values.erase(values.begin(), values.begin() + kChunk);
+                xs.erase(xs.begin(), xs.begin() + kChunk);
+            }
         }
         ASSERT_EQ(store.Size(), values.size());
         if (step % 97 != 0 || values.empty()) continue;
@@ -55,18 +62,28 @@ TEST(TrendStore, MatchesAPlainDeque) {
         }
         ASSERT_EQ(store.X(a), xs[a]);
         ASSERT_EQ(store.LowerBound(xs[a]), a);
+        const double at = xs.front() - 1 + (xs.back() - xs.front() + 2) * (random() % 1000) / 999.0;
+        size_t nearest = 0;
+        for (size_t i = 1; i < xs.size(); ++i) {
+            if (std::abs(xs[i] - at) < std::abs(xs[nearest] - at)) nearest = i;
+        }
+        ASSERT_EQ(store.Nearest(at), nearest) << at;
     }
+    EXPECT_GT(store.X(0), 100.0);  // chunks were dropped
 }
 
+// A day at the display rate, and then more, keeping a day.
 TEST(TrendStore, ADayOfPointsTakesUnderEightBytesAPoint) {
     TrendStore store;
     const size_t day = 2160000;
-    for (size_t i = 0; i < day; ++i) store.Append(static_cast<double>(i), {1, 2, 3, 4});
-    for (int i = 0; i < 5000; ++i) {  // sliding
-        store.DeleteFirst();
-        store.Append(static_cast<double>(day + i), {1, 2, 3, 4});
+    for (size_t i = 0; i < day + 10000; ++i) {
+        const double x = static_cast<double>(i);
+        store.Append(x, {1, 2, 3, 4});
+        store.DropChunksBefore(x - day);
     }
-    const double perPoint = static_cast<double>(store.BytesUsed()) / (day * 4);
+    EXPECT_GE(store.Size(), day);
+    EXPECT_LT(store.Size(), day + 4096);
+    const double perPoint = static_cast<double>(store.BytesUsed()) / (store.Size() * 4);
     EXPECT_LT(perPoint, 8.0);
     store.Clear();
     EXPECT_EQ(store.BytesUsed(), 0u);

@@ -1,0 +1,189 @@
+// The chart's look back through its history, driven as the user does: wheel, drags,
+// double-click, Esc and the cursor.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <optional>
+
+#include "view/trend_chart.h"
+
+namespace quorvel {
+namespace {
+
+constexpr QRgb kRed = qRgb(255, 0, 0);
+constexpr QRgb kGreen = qRgb(0, 128, 0);
+constexpr double kSpikeTime = 1800;  // line 1 reaches 75 here
+constexpr double kDipTime = 2700;    // line 2 reaches -60 here
+
+// An hour at the display rate, the lines flat at 0, 5, -20 and -30 but for one spike and
+// one dip, shown live in a window of an hour over -100..100.
+struct HourChart {
+    HourChart() {
+        chart.resize(385, 402);
+        chart.SetRegional(RegionalSettings::Polish());
+        chart.ApplyChartSettings(0, "-100", "100", 3600);
+        for (int i = 0; i < 90000; ++i) {
+            const double t = i * 0.04;
+            MeasurementSet m{0, 5, -20, -30, 0, 0};
+            if (std::abs(t - kSpikeTime) < 0.01) m.Ch1 = 75;
+            if (std::abs(t - kDipTime) < 0.01) m.Ch2 = -60;
+            chart.UpdateTrend(t, m, 3600);
+        }
+    }
+    QPoint At(double t, double value) const {
+        const QRect plot = chart.PlotRect();
+        const double x =
+            (t - chart.BottomMin()) * plot.width() / (chart.BottomMax() - chart.BottomMin());
+        const double y =
+            (chart.LeftMax() - value) * (plot.height() - 1) / (chart.LeftMax() - chart.LeftMin());
+        return QPoint(plot.left() + static_cast<int>(x),
+                      plot.top() + static_cast<int>(std::lround(y)));
+    }
+    void Wheel(QPoint at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWheelEvent event(at, chart.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chart, &event);
+    }
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, chart.mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &event);
+    }
+    void Drag(QPoint from, QPoint to, Qt::MouseButton button) {
+        Mouse(QEvent::MouseButtonPress, from, button);
+        Mouse(QEvent::MouseMove, (from + to) / 2, button);
+        Mouse(QEvent::MouseMove, to, button);
+        Mouse(QEvent::MouseButtonRelease, to, button);
+    }
+    bool LiveButtonShown() const {
+        return chart.findChild<QToolButton*>(QStringLiteral("LiveButton"))->isVisibleTo(&chart);
+    }
+    // The topmost and lowest row of the plot holding a colour, and a column where it is.
+    struct Extent {
+        int top = -1;
+        int bottom = -1;
+        int columnAtTop = -1;
+    };
+    Extent Find(const QImage& image, QRgb rgb) const {
+        Extent e;
+        const QRect plot = chart.PlotRect();
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                if (image.pixel(x, y) != rgb) continue;
+                if (e.top < 0) {
+                    e.top = y;
+                    e.columnAtTop = x;
+                }
+                e.bottom = y;
+            }
+        }
+        return e;
+    }
+    TrendChart chart;
+};
+
+// The day's extremes are on the plot at every zoom: a spike of one point among 90,000 is
+// drawn at its height when the hour is squeezed into the plot and when a second is spread
+// over it.
+TEST(TrendChartNavigation, AZoomedViewShowsTheKnownExtremes) {
+    HourChart h;
+    const QImage hour = h.chart.Picture();
+    EXPECT_EQ(h.Find(hour, kRed).top, h.At(kSpikeTime, 75).y());
+    EXPECT_EQ(h.Find(hour, kGreen).bottom, h.At(kDipTime, -60).y());
+
+    // Zoom in on the spike: 40 notches of the wheel at its column.
+    for (int i = 0; i < 40; ++i) h.Wheel(h.At(kSpikeTime, 0), 120);
+    EXPECT_NEAR(h.chart.BottomMax() - h.chart.BottomMin(), 1.0, 1e-9);
+    EXPECT_LE(h.chart.BottomMin(), kSpikeTime);
+    EXPECT_GE(h.chart.BottomMax(), kSpikeTime);
+    const QImage second = h.chart.Picture();
+    const HourChart::Extent spike = h.Find(second, kRed);
+    EXPECT_EQ(spike.top, h.At(kSpikeTime, 75).y());
+    EXPECT_EQ(spike.columnAtTop, h.At(kSpikeTime, 75).x());
+    EXPECT_EQ(h.Find(second, kGreen).bottom, h.At(kSpikeTime, 5).y());  // the dip is elsewhere
+    EXPECT_EQ(second, [&] {
+        QImage naive(h.chart.size(), QImage::Format_RGB32);
+        h.chart.Render(naive, true);
+        return naive;
+    }());
+}
+
+TEST(TrendChartNavigation, WheelAndDragsHoldTheViewUntilDoubleClickOrEsc) {
+    HourChart h;
+    EXPECT_TRUE(h.chart.Live());
+    EXPECT_FALSE(h.LiveButtonShown());
+
+    // The wheel zooms time around the pointer.
+    const QPoint middle = h.At(kSpikeTime, 0);
+    const double anchor = h.chart.TimeAt(middle.x());
+    h.Wheel(middle, 120);
+    EXPECT_FALSE(h.chart.Live());
+    EXPECT_TRUE(h.LiveButtonShown());
+    EXPECT_NEAR(h.chart.BottomMax() - h.chart.BottomMin(), 3600 / 1.25, 1e-6);
+    EXPECT_NEAR(h.chart.TimeAt(middle.x()), anchor, 1e-6);
+
+    // Held: new points go into the history, the view stays.
+    const double min = h.chart.BottomMin();
+    h.chart.UpdateTrend(3600, MeasurementSet{}, 3600);
+    EXPECT_EQ(h.chart.BottomMin(), min);
+    EXPECT_EQ(h.chart.Store().Size(), 90001u);
+
+    // A left drag pans time by the pixels dragged, a right drag the values.
+    const double perPixel =
+        (h.chart.BottomMax() - h.chart.BottomMin()) / h.chart.PlotRect().width();
+    h.Drag(middle, middle + QPoint(40, 0), Qt::LeftButton);
+    EXPECT_NEAR(h.chart.BottomMin(), min - 40 * perPixel, 1e-6);
+    h.Drag(middle, middle + QPoint(0, 33), Qt::RightButton);
+    EXPECT_GT(h.chart.LeftMin(), -100);
+    EXPECT_NEAR(h.chart.LeftMax() - h.chart.LeftMin(), 200, 1e-9);
+    // Shift and the wheel zoom the values.
+    h.Wheel(middle, -120, Qt::ShiftModifier);
+    EXPECT_NEAR(h.chart.LeftMax() - h.chart.LeftMin(), 250, 1e-9);
+
+    // Esc returns to the live window and the user's range.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&h.chart, &escape);
+    EXPECT_TRUE(h.chart.Live());
+    EXPECT_FALSE(h.LiveButtonShown());
+    EXPECT_EQ(h.chart.BottomMax(), 3600);
+    EXPECT_EQ(h.chart.LeftMin(), -100);
+    EXPECT_EQ(h.chart.LeftMax(), 100);
+
+    // So does a double-click, and the button.
+    h.Wheel(middle, 120);
+    h.Mouse(QEvent::MouseButtonDblClick, middle, Qt::LeftButton);
+    EXPECT_TRUE(h.chart.Live());
+    h.Wheel(middle, 120);
+    h.chart.findChild<QToolButton*>(QStringLiteral("LiveButton"))->click();
+    EXPECT_TRUE(h.chart.Live());
+}
+
+// The cursor stands at the point nearest the pointer, and its box gets that point's values.
+TEST(TrendChartNavigation, CursorAtTheNearestPoint) {
+    HourChart h;
+    for (int i = 0; i < 40; ++i) h.Wheel(h.At(kSpikeTime, 0), 120);  // a second on the plot
+    std::optional<std::array<float, 4>> shown;
+    h.chart.SetValueTexts([&](const std::array<float, 4>& values) {
+        shown = values;
+        return std::array<QString, 4>{};
+    });
+    // 0.015 s after the spike: the spike (0.04 s apart from its neighbours) is nearest.
+    const QPoint pointer = h.At(kSpikeTime + 0.015, 0);
+    h.Mouse(QEvent::MouseMove, pointer, Qt::NoButton);
+    const QImage painted = h.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ((*shown)[0], 75.0f);
+    const QRect plot = h.chart.PlotRect();
+    const int column = h.At(kSpikeTime, 0).x();
+    EXPECT_EQ(painted.pixel(column, plot.bottom() - 2), qRgb(90, 90, 90));
+}
+
+}  // namespace
+}  // namespace quorvel
