@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "app/artwork.h"
 #include "app/device_box.h"
 #include "app/main_window.h"
+#include "view/trend_chart.h"
 
 namespace {
 
@@ -52,18 +55,37 @@ bool TakePictures(const QString& folder) {
     struct Picture {
         const char* file;
         std::vector<const char*> clicks;
+        std::function<void()> then = [] {};
+    };
+    // The chart looked at closer: two notches of the wheel and the pointer a little to the
+    // right of where they were turned, showing the cursor.
+    TrendChart& chart = window.Chart();
+    const auto lookCloser = [&chart] {
+        const QRect plot = chart.PlotRect();
+        const QPointF at(plot.left() + plot.width() * 0.6, plot.center().y());
+        QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chart, &wheel);
+        const QPointF pointer = at + QPointF(plot.width() * 0.1, 0);
+        QMouseEvent move(QEvent::MouseMove, pointer, chart.mapToGlobal(pointer), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
     };
     const Picture pictures[] = {
         {"okno-waskie.png", {}},
         {"okno-wskazania.png", {"OptionsButton", "OptionsConnectionButton"}},
         {"okno-wykres.png", {"ChartButton"}},
-        {"panel-modul.png", {"DisplayButton", "OptionsAdcMathButton"}},
+        {"wykres-historia.png", {}, lookCloser},
+        {"panel-modul.png",
+         {"DisplayButton", "OptionsAdcMathButton"},
+         [&chart] { chart.GoLive(); }},
         {"panel-zapis.png", {"OptionsSaveButton"}},
         {"panel-widok.png", {"OptionsViewButton"}},
         {"panel-wiecej.png", {"OptionsMoreButton"}},
     };
     for (const Picture& picture : pictures) {
         for (const char* name : picture.clicks) Click(window, name);
+        picture.then();
         Settle(400);
         // A wide window is narrowed to fit the page's text.
         QImage image = window.grab().toImage();
