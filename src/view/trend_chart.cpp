@@ -607,8 +607,11 @@ void TrendChart::leaveEvent(QEvent*) {
 }
 
 void TrendChart::contextMenuEvent(QContextMenuEvent* event) {
-    // The mouse's menu comes with the release of a right click that did not drag.
-    if (event->reason() != QContextMenuEvent::Mouse) ShowMenu(event->globalPos());
+    // Over the plot the mouse's menu comes with the release of a right click that did not
+    // drag (a right drag moves the values); elsewhere it comes as the system sends it.
+    if (event->reason() != QContextMenuEvent::Mouse || !PlotRect().contains(event->pos())) {
+        ShowMenu(event->globalPos());
+    }
 }
 
 void TrendChart::ShowMenu(const QPoint& at) {
@@ -622,16 +625,20 @@ void TrendChart::ShowMenu(const QPoint& at) {
 }
 
 void TrendChart::SavePicture() {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz obraz wykresu"),
-                                                QStringLiteral("wykres.png"),
-                                                QStringLiteral("Obraz PNG (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz obraz wykresu"),
+                                                      QStringLiteral("wykres.png"),
+                                                      QStringLiteral("Obraz PNG (*.png)"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-    if (!Picture().save(path, "PNG")) {
+    if (!SavePictureTo(path)) {
         QMessageBox::warning(this, QStringLiteral("Quorvel Analog"),
                              QStringLiteral("Nie można zapisać obrazu wykresu do pliku %1.")
                                  .arg(QDir::toNativeSeparators(path)));
     }
+}
+
+bool TrendChart::SavePictureTo(QString path) const {
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+    return Picture().save(path, "PNG");
 }
 
 }  // namespace quorvel

@@ -89,6 +89,9 @@ class TrendChart : public QWidget {
     // every point instead of the per-column extremes, for comparing the two.
     void Render(QImage& image, bool naive = false) const;
     QImage Picture() const;
+    // The picture into a PNG file; ".png" is added to a name without an extension. False
+    // when it cannot be written.
+    bool SavePictureTo(QString path) const;
     QRect PlotRect() const;
     // The time and value at a pixel of the plot.
     double TimeAt(int x) const;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <optional>
@@ -183,6 +184,16 @@ TEST(TrendChartNavigation, CursorAtTheNearestPoint) {
     const QRect plot = h.chart.PlotRect();
     const int column = h.At(kSpikeTime, 0).x();
     EXPECT_EQ(painted.pixel(column, plot.bottom() - 2), qRgb(90, 90, 90));
+}
+
+TEST(TrendChartNavigation, PictureIntoAPngFile) {
+    HourChart h;
+    QTemporaryDir folder;
+    ASSERT_TRUE(h.chart.SavePictureTo(folder.filePath(QStringLiteral("wykres"))));
+    const QImage saved(folder.filePath(QStringLiteral("wykres.png")));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), h.chart.Picture());
+    // A folder that is not there: said, not silently lost.
+    EXPECT_FALSE(h.chart.SavePictureTo(folder.filePath(QStringLiteral("brak/wykres.png"))));
 }
 
 }  // namespace
