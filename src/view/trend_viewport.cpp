@@ -14,10 +14,23 @@ TrendViewport::Range TrendViewport::Limits() const {
     return {std::min(history_.min, liveTime_.min), std::max(history_.max, liveTime_.max)};
 }
 
+namespace {
+
+// `view` scaled to `span` around `anchor`, which keeps its place in it.
+TrendViewport::Range Zoomed(const TrendViewport::Range& view, double anchor, double span) {
+    const double min = anchor - (anchor - view.min) * span / view.Span();
+    return {min, min + span};
+}
+
+}  // namespace
+
+double TrendViewport::TimeSpan(double span) const {
+    return std::clamp(span, kShortestTime, std::max(kShortestTime, Limits().Span()));
+}
+
 TrendViewport::Range TrendViewport::Fit(Range time) const {
     const Range limits = Limits();
-    const double span =
-        std::clamp(time.Span(), kShortestTime, std::max(kShortestTime, limits.Span()));
+    const double span = TimeSpan(time.Span());
     double min = time.min + (time.Span() - span) / 2;
     min = std::min(min, limits.max - span);
     min = std::max(min, limits.min);
@@ -25,41 +38,25 @@ TrendViewport::Range TrendViewport::Fit(Range time) const {
 }
 
 void TrendViewport::ZoomTime(double anchor, double factor) {
-    const Range view = Time();
-    const Range limits = Limits();
-    const double span =
-        std::clamp(view.Span() * factor, kShortestTime, std::max(kShortestTime, limits.Span()));
-    const double min = anchor - (anchor - view.min) * span / view.Span();
-    HoldTime(Fit({min, min + span}));
+    ShowTime(Zoomed(Time(), anchor, TimeSpan(Time().Span() * factor)));
 }
 
 void TrendViewport::PanTime(double seconds) {
-    const Range view = Time();
-    HoldTime(Fit({view.min + seconds, view.max + seconds}));
+    ShowTime({Time().min + seconds, Time().max + seconds});
 }
 
 void TrendViewport::ZoomValues(double anchor, double factor) {
-    const Range view = Values();
-    const double span = std::clamp(view.Span() * factor, kSmallestValueSpan, kLargestValueSpan);
-    const double min = anchor - (anchor - view.min) * span / view.Span();
-    HoldValues({min, min + span});
+    const double span = std::clamp(Values().Span() * factor, kSmallestValueSpan, kLargestValueSpan);
+    Hold(Time(), Zoomed(Values(), anchor, span));
 }
 
 void TrendViewport::PanValues(double amount) {
-    const Range view = Values();
-    HoldValues({view.min + amount, view.max + amount});
+    Hold(Time(), {Values().min + amount, Values().max + amount});
 }
 
-void TrendViewport::HoldTime(Range time) {
-    if (live_ && time == liveTime_) return;
-    if (live_) values_ = userValues_;
+void TrendViewport::Hold(Range time, Range values) {
+    if (live_ && time == liveTime_ && values == userValues_) return;
     time_ = time;
-    live_ = false;
-}
-
-void TrendViewport::HoldValues(Range values) {
-    if (live_ && values == userValues_) return;
-    if (live_) time_ = liveTime_;
     values_ = values;
     live_ = false;
 }

@@ -35,7 +35,7 @@ class TrendViewport {
     void ClearHistory() { haveHistory_ = false; }
 
     // Holds the view on a span of time, brought inside the limits.
-    void ShowTime(Range time) { HoldTime(Fit(time)); }
+    void ShowTime(Range time) { Hold(Fit(time), Values()); }
     // factor below 1 zooms in; the anchor (a time or a value) stays where it is on the plot.
     void ZoomTime(double anchor, double factor);
     void PanTime(double seconds);
@@ -45,12 +45,13 @@ class TrendViewport {
 
   private:
     Range Limits() const;
+    // A time span brought to at least a second and at most the history.
+    double TimeSpan(double span) const;
     // At least a second and at most the history long, and inside it: moved back in, never
     // squeezed.
     Range Fit(Range time) const;
-    // The held view becomes `time` / `values`, if that is not the view already.
-    void HoldTime(Range time);
-    void HoldValues(Range values);
+    // The view held on these ranges, unless they are the live view.
+    void Hold(Range time, Range values);
 
     bool live_ = true;
     Range liveTime_{0, 10};
