@@ -304,8 +304,8 @@ void TrendChart::DrawLines(QImage& target, bool naive) const {
     if (!naive) {
         // Points come at a nearly even rate: the search for a column's end starts where the
         // rate puts it, so it reads the points near the answer only.
-        const double first = store_.X(from);
-        const double rate = to - from > 1 ? (to - from - 1) / (store_.X(to - 1) - first) : 0;
+        const double visibleSeconds = store_.X(to - 1) - store_.X(from);
+        const double rate = visibleSeconds > 0 ? (to - from - 1) / visibleSeconds : 0;
         for (size_t i = from; i < to;) {
             const int column = MapX(store_.X(i));
             const double bound = xMin + (column + 1 - plot.left()) * (xMax - xMin) / plot.width();

@@ -80,6 +80,15 @@ TEST(TrendChart, FillsThenSlidesKeepingTheHistoryBehind) {
     EXPECT_EQ(c.chart.BottomMax(), 200);
 }
 
+// Points that share their time (a clock that did not move) are drawn like any others.
+TEST(TrendChart, PointsAtTheSameTime) {
+    Chart c;
+    c.chart.ApplyChartSettings(0, "0", "100", 10);
+    for (float v : {10.0f, 90.0f, 50.0f}) c.chart.AddPoints(5, {v, v, v, v});
+    const QImage image = c.Draw(false);
+    EXPECT_EQ(image, c.Draw(true));
+}
+
 TEST(TrendChart, KeepsADayDroppingWholeChunks) {
     Chart c;
     for (int i = 0; i <= 100000; ++i) c.chart.AddPoints(i, {1, 2, 3, 4});
