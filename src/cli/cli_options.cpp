@@ -9,13 +9,14 @@ const char* const kCliUsage =
     "usage: quorvel-cli ports\n"
     "       quorvel-cli monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
     "       quorvel-cli record   --port P --file F [--seconds S] [--frames N]\n"
-    "                            [--keep-connection]\n"
+    "                            [--keep-connection] [--milliseconds]\n"
     "                            [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
     "                            [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n"
     "       quorvel-cli get      --port P [--decimals D] [--timeout-ms T] NAME...\n"
     "       quorvel-cli set      --port P NAME=VALUE...\n"
     "       quorvel-cli action   --port P "
-    "factory-defaults|input1-defaults|input2-defaults|measure\n";
+    "factory-defaults|input1-defaults|input2-defaults|measure\n"
+    "       quorvel-cli stats    FILE...\n";
 
 namespace {
 
@@ -54,7 +55,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     const std::map<std::string, CliCommand> commands = {
         {"ports", CliCommand::Ports},   {"monitor", CliCommand::Monitor},
         {"record", CliCommand::Record}, {"get", CliCommand::Get},
-        {"set", CliCommand::Set},       {"action", CliCommand::Action}};
+        {"set", CliCommand::Set},       {"action", CliCommand::Action},
+        {"stats", CliCommand::Stats}};
     const auto command = commands.find(args[0]);
     if (command == commands.end()) {
         parse.error = "unknown command " + args[0];
@@ -71,6 +73,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         const bool isOption = arg.rfind("--", 0) == 0;
         if (isOption && arg == "--clear-counter" && o.command == CliCommand::Record) {
             o.recorder.clearCnt = true;
+            continue;
+        }
+        if (isOption && arg == "--milliseconds" && o.command == CliCommand::Record) {
+            o.recorder.saveMsec = true;
             continue;
         }
         if (isOption && arg == "--keep-connection" &&
@@ -128,6 +134,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             if (equals == std::string::npos || equals == 0)
                 return fail("expected NAME=VALUE: " + arg);
             o.assignments.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
+        } else if (o.command == CliCommand::Stats) {
+            o.files.push_back(arg);
         } else if (o.command == CliCommand::Action && o.action.empty()) {
             o.action = arg;
         } else {
@@ -135,7 +143,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     o.recorder.decimals = o.decimals;
-    if (o.command != CliCommand::Ports && o.port.empty()) return fail("--port is missing");
+    if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
+    if (o.command != CliCommand::Ports && o.command != CliCommand::Stats && o.port.empty())
+        return fail("--port is missing");
     if (o.command == CliCommand::Record && o.file.empty()) return fail("--file is missing");
     if (o.command == CliCommand::Get && o.names.empty()) return fail("no NAME to get");
     if (o.command == CliCommand::Set && o.assignments.empty()) return fail("no NAME=VALUE to set");

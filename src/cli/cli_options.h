@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-enum class CliCommand { Ports, Monitor, Record, Get, Set, Action };
+enum class CliCommand { Ports, Monitor, Record, Get, Set, Action, Stats };
 
 // The command line of quorvel-cli, checked for form; parameter names and values are
 // checked against the parameter table when the command runs.
@@ -27,7 +27,8 @@ struct CliOptions {
     std::vector<std::string> names;                                // get
     std::vector<std::pair<std::string, std::string>> assignments;  // set
     std::string action;
-    bool keepConnection = false;  // monitor, record: wait for a lost port to come back
+    bool keepConnection = false;     // monitor, record: wait for a lost port to come back
+    std::vector<std::string> files;  // stats: the files of one recording
 };
 
 struct CliParse {

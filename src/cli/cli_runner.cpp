@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "cli/stats_command.h"
 #include "control/readouts.h"
 #include "link/param_table.h"
 #include "regional/number_text.h"
@@ -96,6 +97,8 @@ int CliRunner::Run(const std::vector<std::string>& args) {
             return Set(o);
         case CliCommand::Action:
             return Action(o);
+        case CliCommand::Stats:
+            return RunStats(o.files, out_, err_, regional_);
     }
     return kExitUsage;
 }

@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/exit_codes.h"
 #include "control/device_link.h"
 #include "regional/date_time_text.h"
 #include "regional/regional_settings.h"
 #include "sync/event_loop.h"
 
 namespace quorvel {
-
-// Exit codes of quorvel-cli.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 2;       // usage or an invalid value
-inline constexpr int kExitNoPort = 3;      // the port cannot be opened, or was lost
-inline constexpr int kExitNoAnswer = 4;    // the module did not answer
-inline constexpr int kExitNotWritten = 5;  // records could not be written
 
 // quorvel-cli: the link, the commands and the recorder without a window. Every command
 // that opens a port connects exactly as the window does and ends with the line

@@ -59,7 +59,10 @@ uint8_t CsvRecorder::BuildRecordLine(const MeasurementSet& m) {
         return [&, v] { return FormatFixed(v, options_.decimals, regional_); };
     };
     column(options_.saveDate, [&] { return FormatShortDate(lineTime_, regional_); });
-    column(options_.saveTime, [&] { return FormatLongTime(lineTime_, regional_); });
+    column(options_.saveTime, [&] {
+        return options_.saveMsec ? FormatLongTimeWithMilliseconds(lineTime_, regional_)
+                                 : FormatLongTime(lineTime_, regional_);
+    });
     column(options_.saveCnt, [&] { return std::to_string(measurementCounter_); });
     column(options_.saveAdc1, value(m.Ch1));
     column(options_.saveAdc2, value(m.Ch2));

@@ -27,6 +27,7 @@ struct RecorderOptions {
     bool cutFile = false;   // split into part files of SplitThreshold records
     bool clearCnt = false;  // LICZNIK restarts at 0 in every part
     int decimals = 2;       // DecimalPoint1ComboBox: decimals of the four value columns
+    bool saveMsec = false;  // GODZINA with milliseconds
 };
 
 // What the window shows for the recording state: save_button's caption, whether

@@ -150,4 +150,26 @@ std::string FormatDateTime(std::string_view picture, const LocalDateTime& when,
     return out;
 }
 
+std::string FormatLongTimeWithMilliseconds(const LocalDateTime& when,
+                                           const RegionalSettings& regional) {
+    std::string picture = regional.longTimeFormat;
+    // After the last run of seconds outside quoted text; at the end when there is none.
+    size_t after = picture.size();
+    char quote = 0;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const char c = picture[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (Lower(c) == 's') {
+            after = i + 1;
+        }
+    }
+    std::string fraction = "\"" + regional.decimalSeparator + "\"zzz";
+    if (regional.decimalSeparator.find('"') != std::string::npos) fraction = ".zzz";
+    picture.insert(after, fraction);
+    return FormatDateTime(picture, when, regional);
+}
+
 }  // namespace quorvel

@@ -53,4 +53,9 @@ inline std::string FormatLongTime(const LocalDateTime& when, const RegionalSetti
     return FormatDateTime(regional.longTimeFormat, when, regional);
 }
 
+// The long time with milliseconds after the regional decimal separator, right after the
+// seconds: "08:05:59,123", "8:05:59.123 AM".
+std::string FormatLongTimeWithMilliseconds(const LocalDateTime& when,
+                                           const RegionalSettings& regional);
+
 }  // namespace quorvel

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace quorvel {
+
+// Exit codes of quorvel-cli.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;       // usage or an invalid value
+inline constexpr int kExitNoPort = 3;      // the port cannot be opened, or was lost
+inline constexpr int kExitNoAnswer = 4;    // the module did not answer
+inline constexpr int kExitNotWritten = 5;  // records could not be written
+inline constexpr int kExitUnreadable = 6;  // a recording that cannot be read
+
+}  // namespace quorvel

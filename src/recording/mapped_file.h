@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// A file read through the memory map of the system: a day's recording (hundreds of MB) is
+// read where the page cache holds it, never copied. Read-only.
+class MappedFile {
+  public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { Close(); }
+
+    // `path` is UTF-8. False, with the system's text in Error(), when it cannot be read.
+    bool Open(const std::string& path);
+    void Close();
+    std::string_view Bytes() const { return {data_, size_}; }
+    const std::string& Error() const { return error_; }
+
+  private:
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    std::string error_;
+#ifdef _WIN32
+    void* mapping_ = nullptr;
+#endif
+};
+
+// The calling thread yields to the rest of the program: a reader never holds up the live
+// link, the recording or the display refresh of the window.
+void LowerThisThreadPriority();
+
+}  // namespace quorvel

@@ -1,0 +1,56 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "recording/mapped_file.h"
+
+namespace quorvel {
+
+bool MappedFile::Open(const std::string& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error_ = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    size_ = static_cast<size_t>(status.st_size);
+    if (size_ > 0) {
+        void* address = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (address == MAP_FAILED) {
+            error_ = std::strerror(errno);
+            size_ = 0;
+            ::close(fd);
+            return false;
+        }
+        // Read front to back: the system may read ahead generously.
+        ::madvise(address, size_, MADV_SEQUENTIAL | MADV_WILLNEED);
+        data_ = static_cast<const char*>(address);
+    }
+    ::close(fd);  // the map keeps the file
+    return true;
+}
+
+void MappedFile::Close() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+void LowerThisThreadPriority() {
+    // On Linux a nice value is the thread's own.
+    errno = 0;
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+}
+
+}  // namespace quorvel

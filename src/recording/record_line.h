@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quorvel {
+
+// One line of a measurement file, as the recorder writes it: seven columns, each followed
+// by ";" (DATA, GODZINA, LICZNIK and the four values), a switched-off column empty. Files
+// come from other machines too, so the fields are read in every common form, not only the
+// user's own regional one.
+
+// The recorder's header line, in Windows-1250 or as an editor may have saved it in UTF-8.
+bool IsHeaderLine(std::string_view line);
+
+struct RecordFields {
+    std::string_view date;
+    std::string_view time;
+    std::string_view counter;
+    std::array<std::string_view, 4> values;
+};
+
+// Splits a line (without its line end) into its seven columns; false when it does not hold
+// exactly seven, each closed by ";".
+bool SplitRecordLine(std::string_view line, RecordFields& fields);
+
+// A date as written, before its order is known: three numbers and how many digits the
+// first and the last have. Which is the day, the month and the year the whole file decides
+// (05.06 may be either way round).
+struct DateFields {
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    int firstDigits = 0;
+    int thirdDigits = 0;
+    char separator = 0;
+    bool operator==(const DateFields&) const = default;
+};
+
+enum class DateOrder { YearMonthDay, DayMonthYear, MonthDayYear };
+
+// "2014-05-30", "30.05.2014", "5/30/14": three numbers separated by one sign each.
+bool ParseDateFields(std::string_view text, DateFields& date);
+// Whether the date is a real day in that order.
+bool DateFitsOrder(const DateFields& date, DateOrder order);
+// Days since 1970-01-01 of the date read in that order (two-digit years are 20yy).
+int64_t DaysOfDate(const DateFields& date, DateOrder order);
+
+// A time of day: "08:05:59", "8.05.59", "8:05:59 PM", with milliseconds after a decimal
+// separator when the recorder was asked to write them ("08:05:59,123").
+struct TimeFields {
+    int seconds = 0;       // of the day
+    int millisecond = -1;  // -1 when not written
+};
+bool ParseTimeFields(std::string_view text, TimeFields& time);
+
+// A value column: digits with "," or "." as the decimal separator, an optional sign and
+// exponent, or the recorder's words for what is not a number ("NAN", "-NAN", "INF", "-INF",
+// and "---" for a value it could not write).
+struct ValueField {
+    enum class Kind { Empty, Number, NotFinite, Bad } kind = Kind::Empty;
+    double value = 0;
+    int decimals = 0;    // digits after the separator, for showing the value as the file does
+    char separator = 0;  // the decimal separator, when there was one
+};
+ValueField ParseValueField(std::string_view text);
+
+}  // namespace quorvel

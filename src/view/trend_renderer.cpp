@@ -1,0 +1,371 @@
+#include "view/trend_renderer.h"
+
+#include <QPainter>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "regional/date_time_text.h"
+#include "regional/number_text.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kLeftMargin = 46;
+constexpr int kTopMargin = 8;
+constexpr int kRightMargin = 10;
+constexpr int kBottomLabels = 30;
+constexpr int kLegendHeight = 34;
+constexpr int kFar = 1 << 20;  // beyond any plot, small enough for integer arithmetic
+
+// Sets the pixels of the line (x0, y0)-(x1, y1), both ends included, inside `clip`. The
+// part outside is cut off in floating point first, so a far-away point costs nothing.
+// The pixels of a 32-bit image, reached without the image's per-line checks.
+struct Pixels {
+    explicit Pixels(QImage& image)
+        : bits(reinterpret_cast<QRgb*>(image.bits())),
+          stride(static_cast<int>(image.bytesPerLine() / sizeof(QRgb))) {}
+    QRgb& At(int x, int y) const { return bits[static_cast<ptrdiff_t>(y) * stride + x]; }
+    QRgb* bits;
+    int stride;
+};
+
+void DrawSegment(const Pixels& image, const QRect& clip, int x0, int y0, int x1, int y1, QRgb rgb) {
+    double ax = x0, ay = y0, bx = x1, by = y1;
+    // Liang-Barsky against the clip rectangle widened by one pixel.
+    const double left = clip.left() - 1, right = clip.right() + 1;
+    const double top = clip.top() - 1, bottom = clip.bottom() + 1;
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - left, right - ax, ay - top, bottom - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+        } else {
+            const double r = q[i] / p[i];
+            if (p[i] < 0) {
+                t0 = std::max(t0, r);
+            } else {
+                t1 = std::min(t1, r);
+            }
+        }
+    }
+    if (t0 > t1) return;
+    int cx0 = static_cast<int>(std::lround(ax + t0 * dx));
+    int cy0 = static_cast<int>(std::lround(ay + t0 * dy));
+    const int cx1 = static_cast<int>(std::lround(ax + t1 * dx));
+    const int cy1 = static_cast<int>(std::lround(ay + t1 * dy));
+    const int sx = cx0 < cx1 ? 1 : -1;
+    const int sy = cy0 < cy1 ? 1 : -1;
+    const int ddx = std::abs(cx1 - cx0);
+    const int ddy = -std::abs(cy1 - cy0);
+    int error = ddx + ddy;
+    for (;;) {
+        if (clip.contains(cx0, cy0)) image.At(cx0, cy0) = rgb;
+        if (cx0 == cx1 && cy0 == cy1) break;
+        const int e2 = 2 * error;
+        if (e2 >= ddy) {
+            error += ddy;
+            cx0 += sx;
+        }
+        if (e2 <= ddx) {
+            error += ddx;
+            cy0 += sy;
+        }
+    }
+}
+
+// A vertical run of pixels, both ends included.
+void DrawSpan(const Pixels& image, const QRect& clip, int x, int y0, int y1, QRgb rgb) {
+    if (x < clip.left() || x > clip.right()) return;
+    const int from = std::max(std::min(y0, y1), clip.top());
+    const int to = std::min(std::max(y0, y1), clip.bottom());
+    for (int y = from; y <= to; ++y) image.At(x, y) = rgb;
+}
+
+// Round steps for the axes: 1, 2 or 5 times a power of ten.
+double NiceStep(double range, int ticks) {
+    const double raw = range / std::max(ticks, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * power >= raw) return m * power;
+    }
+    return 10 * power;
+}
+
+double TimeStep(double range) {
+    static constexpr double kSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,   300,
+                                        600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
+    for (double s : kSteps) {
+        if (range / s <= 3.5) return s;
+    }
+    return 86400 * std::ceil(range / 86400 / 3.5);  // recordings of many days
+}
+
+}  // namespace
+
+QColor TrendRenderer::SeriesColor(int line) {
+    static const QColor kColours[kLines] = {QColor(255, 0, 0), QColor(0, 128, 0),
+                                            QColor(0, 128, 255), QColor(255, 128, 0)};
+    return kColours[line];
+}
+
+void TrendRenderer::DropBreaksBefore(double x) {
+    breaks_.erase(breaks_.begin(), std::lower_bound(breaks_.begin(), breaks_.end(), x));
+}
+
+QRect TrendRenderer::PlotRect() const {
+    return QRect(kLeftMargin, kTopMargin, std::max(1, size_.width() - kLeftMargin - kRightMargin),
+                 std::max(1, size_.height() - kTopMargin - kBottomLabels - kLegendHeight));
+}
+
+int TrendRenderer::MapX(double x) const {
+    const QRect plot = PlotRect();
+    const TrendViewport::Range& time = viewport_.Time();
+    const double column = std::floor((x - time.min) * plot.width() / time.Span());
+    return plot.left() + static_cast<int>(std::clamp(column, -double(kFar), double(kFar)));
+}
+
+int TrendRenderer::MapY(float y) const {
+    const QRect plot = PlotRect();
+    const TrendViewport::Range& values = viewport_.Values();
+    const double row = std::round((values.max - y) * (plot.height() - 1) / values.Span());
+    return plot.top() + static_cast<int>(std::clamp(row, -double(kFar), double(kFar)));
+}
+
+double TrendRenderer::TimeAt(int x) const {
+    const QRect plot = PlotRect();
+    const TrendViewport::Range& time = viewport_.Time();
+    return time.min + (x - plot.left() + 0.5) * time.Span() / plot.width();
+}
+
+double TrendRenderer::ValueAt(int y) const {
+    const QRect plot = PlotRect();
+    const TrendViewport::Range& values = viewport_.Values();
+    return values.max - (y - plot.top()) * values.Span() / std::max(1, plot.height() - 1);
+}
+
+bool TrendRenderer::Joined(double a, double b) const {
+    if (b - a > gapSeconds) return false;
+    // A restart at r separates the point at r from the next one.
+    const auto restart = std::lower_bound(breaks_.begin(), breaks_.end(), a);
+    return restart == breaks_.end() || *restart >= b;
+}
+
+void TrendRenderer::DrawLines(QImage& target, bool naive) const {
+    const QRect plot = PlotRect();
+    const size_t size = store_.Size();
+    if (size == 0) return;
+    const Pixels image(target);
+    const double xMin = viewport_.Time().min;
+    const double xMax = viewport_.Time().max;
+    // The visible points, with one neighbour on each side for the lines that leave.
+    const size_t begin = store_.LowerBound(xMin);
+    size_t end = store_.LowerBound(xMax);
+    while (end < size && store_.X(end) <= xMax) ++end;
+    const size_t from = begin > 0 ? begin - 1 : 0;
+    const size_t to = std::min(size, end + 1);
+
+    // The points of each pixel column, found once for the four lines: column k is at x
+    // columns[k].x and holds the points [columns[k].first, columns[k + 1].first).
+    struct Column {
+        int x;
+        size_t first;
+    };
+    std::vector<Column> columns;
+    if (!naive) {
+        // Points come at a nearly even rate: the search for a column's end starts where the
+        // rate puts it, so it reads the points near the answer only.
+        const double visibleSeconds = store_.X(to - 1) - store_.X(from);
+        const double rate = visibleSeconds > 0 ? (to - from - 1) / visibleSeconds : 0;
+        for (size_t i = from; i < to;) {
+            const int column = MapX(store_.X(i));
+            const double bound = xMin + (column + 1 - plot.left()) * (xMax - xMin) / plot.width();
+            const double ahead = std::clamp((bound - store_.X(i)) * rate - 1, 0.0, double(to - i));
+            size_t start = i + static_cast<size_t>(ahead);
+            store_.PrefetchTime(start + 3 * (start - i));  // three columns on
+            if (start > i && store_.X(start - 1) >= bound) start = i;
+            size_t j = std::min(to, store_.LowerBoundFrom(bound, start));
+            while (j < to && MapX(store_.X(j)) == column) ++j;
+            while (j > i + 1 && MapX(store_.X(j - 1)) > column) --j;
+            if (j <= i) j = i + 1;
+            columns.push_back({column, i});
+            i = j;
+        }
+        columns.push_back({0, to});
+    }
+
+    for (int line = 0; line < kLines; ++line) {
+        if (!active[line]) continue;
+        const QRgb rgb = SeriesColor(line).rgb();
+        bool havePrevious = false;
+        int px = 0, py = 0;
+        double previousTime = 0;
+        if (naive) {
+            for (size_t i = from; i < to; ++i) {
+                const float v = store_.Y(line, i);
+                if (!std::isfinite(v)) continue;
+                const int x = MapX(store_.X(i));
+                const int y = MapY(v);
+                const bool joined = havePrevious && Joined(previousTime, store_.X(i));
+                if (joined) {
+                    DrawSegment(image, plot, px, py, x, y, rgb);
+                } else {
+                    DrawSpan(image, plot, x, y, y, rgb);  // a point alone is still seen
+                }
+                havePrevious = true;
+                px = x;
+                py = y;
+                previousTime = store_.X(i);
+            }
+            continue;
+        }
+        constexpr size_t kAhead = 4;  // columns read ahead
+        for (size_t k = 0; k < kAhead && k < columns.size(); ++k) {
+            store_.Prefetch(line, columns[k].first);
+        }
+        for (size_t k = 0; k + 1 < columns.size(); ++k) {
+            if (k + kAhead < columns.size()) store_.Prefetch(line, columns[k + kAhead].first);
+            const size_t j = columns[k + 1].first;
+            size_t first = columns[k].first;
+            while (first < j && !std::isfinite(store_.Y(line, first))) ++first;
+            if (first == j) continue;
+            size_t last = j - 1;
+            while (!std::isfinite(store_.Y(line, last))) --last;
+            float low = 0, high = 0;
+            store_.MinMax(line, first, last + 1, low, high);
+            const int column = columns[k].x;
+            if (havePrevious && Joined(previousTime, store_.X(first))) {
+                DrawSegment(image, plot, px, py, column, MapY(store_.Y(line, first)), rgb);
+            }
+            DrawSpan(image, plot, column, MapY(low), MapY(high), rgb);
+            havePrevious = true;
+            px = column;
+            py = MapY(store_.Y(line, last));
+            previousTime = store_.X(last);
+        }
+    }
+}
+
+void TrendRenderer::DrawAxes(QPainter& painter) const {
+    const QRect plot = PlotRect();
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawRect(plot.adjusted(-1, -1, 0, 0));
+    const QFontMetrics metrics(painter.font());
+    // Vertical axis.
+    const TrendViewport::Range& values = viewport_.Values();
+    const double yStep = NiceStep(values.Span(), 6);
+    const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(yStep))), 0, 5);
+    for (double v = std::ceil(values.min / yStep) * yStep; v <= values.max + yStep * 1e-9;
+         v += yStep) {
+        const int y = MapY(static_cast<float>(v));
+        painter.setPen(QColor(225, 225, 225));
+        painter.drawLine(plot.left(), y, plot.right(), y);
+        painter.setPen(Qt::black);
+        const QString text = QString::fromStdString(FormatFixed(v, decimals, regional));
+        painter.drawText(QRect(0, y - 7, kLeftMargin - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
+                         text);
+    }
+    // Time axis: labels of two lines, or record numbers.
+    const TrendViewport::Range& time = viewport_.Time();
+    const double tStep = numberAxis ? NiceStep(time.Span(), 4) : TimeStep(time.Span());
+    for (double t = std::ceil(time.min / tStep) * tStep; t <= time.max; t += tStep) {
+        const int x = MapX(t);
+        painter.setPen(QColor(225, 225, 225));
+        painter.drawLine(x, plot.top(), x, plot.bottom());
+        painter.setPen(Qt::black);
+        const QString label = numberAxis ? QString::fromStdString(FormatFixed(t, 0, regional))
+                                         : QString::fromStdString(FormatDateTime(
+                                               bottomFormat, FromLocalSeconds(t), regional));
+        const QStringList lines = label.split(QLatin1Char('\r'));
+        for (int k = 0; k < lines.size(); ++k) {
+            painter.drawText(
+                QRect(x - 40, plot.bottom() + 3 + k * metrics.height(), 80, metrics.height()),
+                Qt::AlignHCenter | Qt::AlignTop, lines[k]);
+        }
+    }
+}
+
+void TrendRenderer::DrawLegend(QPainter& painter) const {
+    const QRect plot = PlotRect();
+    const QFontMetrics metrics(painter.font());
+    const int top = plot.bottom() + kBottomLabels + 4;
+    int x = plot.left();
+    int row = 0;
+    for (int line = 0; line < kLines; ++line) {
+        const int width = metrics.horizontalAdvance(titles[line]) + 14;
+        if (x + width > size_.width() && x > plot.left()) {
+            x = plot.left();
+            ++row;
+        }
+        QColor colour = SeriesColor(line);
+        if (!active[line]) colour.setAlpha(90);  // a hidden line: its title faded
+        painter.setPen(colour);
+        painter.drawText(QPoint(x, top + row * (metrics.height() + 2) + metrics.ascent()),
+                         titles[line]);
+        x += width;
+    }
+}
+
+void TrendRenderer::Render(QImage& image, const QFont& font, const QColor& background,
+                           bool naive) const {
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.fillRect(PlotRect(), Qt::white);
+        DrawAxes(painter);
+        DrawLegend(painter);
+    }
+    DrawLines(image, naive);
+}
+
+void TrendRenderer::DrawCursor(QPainter& painter, int pointerX) const {
+    const QRect plot = PlotRect();
+    if (store_.Size() == 0) return;
+    const size_t i = store_.Nearest(TimeAt(pointerX));
+    const int x = MapX(store_.X(i));
+    if (x < plot.left() || x > plot.right()) return;
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawLine(x, plot.top(), x, plot.bottom());
+
+    const LocalDateTime when = FromLocalSeconds(store_.X(i));
+    QStringList lines{timeText ? timeText(store_.X(i))
+                               : QString::fromStdString(FormatShortDate(when, regional) + " " +
+                                                        FormatLongTime(when, regional))};
+    std::array<float, kLines> values;
+    for (int line = 0; line < kLines; ++line) values[line] = store_.Y(line, i);
+    std::array<QString, kLines> texts;
+    if (valueTexts) {
+        texts = valueTexts(values);
+    } else {
+        for (int line = 0; line < kLines; ++line) {
+            texts[line] = QString::fromStdString(FormatFixed(values[line], 2, regional));
+        }
+    }
+    std::vector<int> shown;
+    for (int line = 0; line < kLines; ++line) {
+        if (!active[line]) continue;
+        shown.push_back(line);
+        lines.append(texts[line]);
+    }
+    const QFontMetrics metrics(painter.font());
+    int width = 0;
+    for (const QString& text : lines) width = std::max(width, metrics.horizontalAdvance(text));
+    const int pad = 4;
+    QRect box(0, plot.top() + pad, width + 2 * pad, lines.size() * metrics.height() + 2 * pad);
+    // Beside the line, on the side with room.
+    box.moveLeft(x + 6 + box.width() <= plot.right() ? x + 6 : x - 6 - box.width());
+    painter.setPen(QColor(160, 160, 160));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRect(box);
+    for (int k = 0; k < lines.size(); ++k) {
+        painter.setPen(k == 0 ? QColor(Qt::black) : SeriesColor(shown[k - 1]));
+        painter.drawText(box.left() + pad,
+                         box.top() + pad + k * metrics.height() + metrics.ascent(), lines[k]);
+    }
+}
+
+}  // namespace quorvel
