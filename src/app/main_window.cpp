@@ -5,13 +5,17 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +29,7 @@
 #include "app/exit_signals.h"
 #include "app/file_version.h"
 #include "app/help_document.h"
+#include "app/recording_opener.h"
 #include "app/widget_kit.h"
 #include "app/window_geometry.h"
 #include "regional/number_text.h"
@@ -142,6 +147,7 @@ TFMain::~TFMain() {
 }
 
 void TFMain::FormCreate() {
+    setAcceptDrops(true);  // a recording dropped on the window opens in a viewer
     uint16_t major = 0, minor = 0, release = 0, build = 0;
     QueryFileVersion(major, minor, release, build);
     setWindowTitle(QStringLiteral("Quorvel Analog PC  [%1.%2]").arg(major).arg(minor));
@@ -220,6 +226,8 @@ void TFMain::LoadSettings() {
     ChartTimeChange();  // also when the stored time equals the picker's: 0 becomes a second
     keepConnection_->setChecked(o.keepConnection);
     KeepConnectionClick();
+    save_msec->setChecked(o.saveMsec);
+    save_msec->setEnabled(saveColumns_[1]->isChecked());
     RecordingOptionsChange();
 }
 
@@ -258,6 +266,7 @@ bool TFMain::SaveSettings() {
     o.chartYmin = chmin->text().toStdString();
     o.chartYmax = chmax->text().toStdString();
     o.keepConnection = keepConnection_->isChecked();
+    o.saveMsec = save_msec->isChecked();
     ProfileFile file(settingsPath_);
     if (SaveOptions(file, regional_, o)) return true;
     errorBox_(QStringLiteral("Unable to write to %1.").arg(QString::fromStdString(settingsPath_)));
@@ -487,6 +496,7 @@ void TFMain::RecordingOptionsChange() {
     bool* columns[7] = {&o.saveDate, &o.saveTime,  &o.saveCnt,  &o.saveAdc1,
                         &o.saveAdc2, &o.saveMath1, &o.saveMath2};
     for (int i = 0; i < 7; ++i) *columns[i] = saveColumns_[i]->isChecked();
+    o.saveMsec = save_msec->isChecked();
     o.cutFile = cut_file->isChecked();
     o.clearCnt = clear_cnt->isChecked();
     o.decimals = DecimalPoint1ComboBox->currentIndex();
@@ -539,6 +549,38 @@ void TFMain::cut_fileClick() {
 
 void TFMain::file_cntChange() {
     link_->recorder.file_cntChange(file_cnt->currentIndex());
+}
+
+// ---- Recordings in a viewer -------------------------------------------------------------
+
+void TFMain::OpenRecordingClick() {
+    if (recordingFolder_.isEmpty()) {
+        recordingFolder_ = QFileInfo(file_name_edit->text()).absolutePath();
+    }
+    const QString path = AskForRecording(this, recordingFolder_);
+    if (!path.isEmpty()) OpenRecordingFile(path);
+}
+
+void TFMain::OpenRecordingFile(const QString& path) {
+    std::array<QString, 4> titles;
+    for (int i = 0; i < 4; ++i) titles[i] = Chart1->SeriesTitle(i);
+    OpenRecording(this, path, regional_, titles);
+}
+
+void TFMain::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void TFMain::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) OpenRecordingFile(url.toLocalFile());
+    }
+    event->acceptProposedAction();
 }
 
 }  // namespace quorvel

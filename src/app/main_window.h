@@ -19,6 +19,8 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -63,6 +65,12 @@ class TFMain : public QWidget {
     void DataFreqTimerTimer();
     void DataShowTimerTimer();
     void ApplyChartSettings();
+    // A viewer window onto a recording ("Otwórz zapis...", the command line, a dropped file).
+    void OpenRecordingFile(const QString& path);
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     std::array<std::string, 4> UnitFieldTexts() const;
@@ -96,6 +104,7 @@ class TFMain : public QWidget {
     void file_name_editChange();
     void cut_fileClick();
     void file_cntChange();
+    void OpenRecordingClick();
     void RecordingOptionsChange();
     void ShowClick(int channel);
     void PositionChange(int channel);
@@ -144,6 +153,7 @@ class TFMain : public QWidget {
     std::array<QFrame*, 5> optionPanels_{};
 
     QCheckBox* save_auto = nullptr;
+    QCheckBox* save_msec = nullptr;            // GODZINA with milliseconds
     std::array<QCheckBox*, 7> saveColumns_{};  // date, time, counter, adc1, adc2, math1, math2
     QLineEdit* file_name_edit = nullptr;
     QPushButton* file_name_button = nullptr;
@@ -152,6 +162,8 @@ class TFMain : public QWidget {
     QCheckBox* clear_cnt = nullptr;
     QPushButton* save_button = nullptr;
     QLabel* recordError_ = nullptr;  // why records are being lost
+    QPushButton* openRecording_ = nullptr;
+    QString recordingFolder_;  // where "Otwórz zapis..." looks first
 
     QLabel* rx_label = nullptr;
     QLabel* tx_label = nullptr;

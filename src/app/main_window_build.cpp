@@ -70,6 +70,7 @@ void TFMain::BuildWorkArea() {
     ChartPanel->hide();
     Chart1 = Make<TrendChart>(ChartPanel, "Chart1", 0, 0, 385, 402);
     Chart1->SetRegional(regional_);
+    connect(Chart1, &TrendChart::OpenRecordingRequested, this, [this] { OpenRecordingClick(); });
     const char* const names[4] = {"AdcMeasure1", "AdcMeasure2", "MathMeasure1", "MathMeasure2"};
     QFont digits = font();
     digits.setPixelSize(51);
@@ -165,18 +166,27 @@ void TFMain::BuildOptionsArea() {
 
 void TFMain::BuildSavePanel() {
     QFrame* p = optionPanels_[1];
-    save_auto = Check(p, "save_auto", "Automatycznie rozpocznij zapis", 8, 15);
+    save_auto = Check(p, "save_auto", "Automatycznie rozpocznij zapis", 8, 10);
     const char* const names[7] = {"save_date", "save_time",  "save_cnt",  "save_adc1",
                                   "save_adc2", "save_math1", "save_math2"};
     const char* const captions[7] = {"Zapisz datę [rrrr-mm-dd]", "Zapisz godzinę [gg:mm:ss]",
                                      "Zapisz licznik pomiarów",  "Zapisz wartość Wejście 1",
                                      "Zapisz wartość Wejście 2", "Zapisz wartość Funkcja 1",
                                      "Zapisz wartość Funkcja 2"};
-    const int ys[7] = {44, 66, 87, 117, 140, 163, 186};
+    const int ys[7] = {34, 54, 94, 118, 138, 158, 178};
     for (int i = 0; i < 7; ++i) {
         saveColumns_[i] = Check(p, names[i], captions[i], 8, ys[i]);
         connect(saveColumns_[i], &QCheckBox::toggled, this, [this] { RecordingOptionsChange(); });
     }
+    // Milliseconds belong to the time column: under it, indented.
+    save_msec = Check(p, "save_msec", "Zapisz milisekundy", 24, 74, 200);
+    save_msec->setChecked(false);
+    connect(save_msec, &QCheckBox::toggled, this, [this] { RecordingOptionsChange(); });
+    connect(saveColumns_[1], &QCheckBox::toggled, save_msec, &QCheckBox::setEnabled);
+    openRecording_ =
+        Button(p, "OpenRecordingButton", "Otwórz zapis...",
+               "Otwiera zapisany plik pomiarowy w osobnym oknie wykresu", 8, 200, 217, 24);
+    connect(openRecording_, &QPushButton::clicked, this, [this] { OpenRecordingClick(); });
     file_name_edit = Make<QLineEdit>(p, "file_name_edit", 9, 228, 190, 21);
     file_name_edit->setReadOnly(true);
     file_name_edit->setText(QStringLiteral("plik.csv"));

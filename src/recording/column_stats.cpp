@@ -32,4 +32,18 @@ double ColumnStats::StandardDeviation() const {
     return std::sqrt(m2 / static_cast<double>(count - 1));
 }
 
+ColumnStats ColumnSums::Stats() const {
+    ColumnStats stats;
+    stats.count = count_;
+    stats.nonFinite = nonFinite_;
+    stats.decimals = decimals_;
+    if (count_ == 0) return stats;
+    const double n = static_cast<double>(count_);
+    stats.min = min_;
+    stats.max = max_;
+    stats.mean = shift_ + sum_ / n;
+    stats.m2 = std::max(0.0, squares_ - sum_ * sum_ / n);
+    return stats;
+}
+
 }  // namespace quorvel

@@ -5,8 +5,8 @@
 namespace quorvel {
 
 // The figures of one value column: how many finite values, their extremes, mean and
-// spread (Welford's running form, so a day of values loses no precision), and the values
-// that were not numbers. Partial figures of parts of a file merge into the whole's.
+// spread, and the values that were not numbers. Partial figures of parts of a file merge
+// into the whole's (Chan's pairwise form, so a day of values loses no precision).
 struct ColumnStats {
     uint64_t count = 0;      // finite values
     uint64_t nonFinite = 0;  // "NAN", "INF" and "---"
@@ -16,19 +16,41 @@ struct ColumnStats {
     double m2 = 0;     // sum of squared distances from the mean
     int decimals = 0;  // the most decimals a value of the column was written with
 
-    void Add(double value, int valueDecimals) {
-        ++count;
-        if (count == 1 || value < min) min = value;
-        if (count == 1 || value > max) max = value;
-        const double delta = value - mean;
-        mean += delta / static_cast<double>(count);
-        m2 += delta * (value - mean);
-        if (valueDecimals > decimals) decimals = valueDecimals;
-    }
     void Merge(const ColumnStats& other);
     // The sample standard deviation (n - 1); 0 for fewer than two values.
     double StandardDeviation() const;
     bool Present() const { return count + nonFinite > 0; }
+};
+
+// The figures of a run of values gathered as sums, which costs no division a value; the
+// sums are taken about the run's first value, so that they stay small.
+class ColumnSums {
+  public:
+    void Add(double value, int valueDecimals) {
+        if (count_ == 0) {
+            shift_ = value;
+            min_ = max_ = value;
+        }
+        ++count_;
+        const double d = value - shift_;
+        sum_ += d;
+        squares_ += d * d;
+        min_ = value < min_ ? value : min_;
+        max_ = value > max_ ? value : max_;
+        decimals_ = valueDecimals > decimals_ ? valueDecimals : decimals_;
+    }
+    void AddNotFinite() { ++nonFinite_; }
+    ColumnStats Stats() const;
+
+  private:
+    uint64_t count_ = 0;
+    uint64_t nonFinite_ = 0;
+    double shift_ = 0;
+    double sum_ = 0;
+    double squares_ = 0;
+    double min_ = 0;
+    double max_ = 0;
+    int decimals_ = 0;
 };
 
 }  // namespace quorvel

@@ -59,14 +59,16 @@ bool SplitRecordLine(std::string_view line, RecordFields& fields) {
     std::string_view* const columns[7] = {&fields.date,      &fields.time,      &fields.counter,
                                           &fields.values[0], &fields.values[1], &fields.values[2],
                                           &fields.values[3]};
-    size_t start = 0;
-    for (std::string_view* column : columns) {
-        const size_t end = line.find(';', start);
-        if (end == std::string_view::npos) return false;
-        *column = line.substr(start, end - start);
-        start = end + 1;
+    // One pass over the line: its columns are short, a search per column costs more.
+    const char* const data = line.data();
+    size_t column = 0, start = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (data[i] != ';') continue;
+        if (column == 7) return false;
+        *columns[column++] = std::string_view(data + start, i - start);
+        start = i + 1;
     }
-    return start == line.size();
+    return column == 7 && start == line.size();
 }
 
 bool ParseDateFields(std::string_view text, DateFields& date) {
@@ -152,7 +154,7 @@ bool ParseTimeFields(std::string_view text, TimeFields& time) {
     return true;
 }
 
-ValueField ParseValueField(std::string_view text) {
+ValueField ParseUnusualValue(std::string_view text) {
     ValueField field;
     if (text.empty()) return field;
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -168,35 +170,18 @@ ValueField ParseValueField(std::string_view text) {
         return field;
     }
     field.kind = ValueField::Kind::Bad;
-    // The recorder's own form: a fixed number of decimals, read as one integer.
-    size_t i = 0;
-    const bool negative = text[0] == '-';
-    if (negative || text[0] == '+') ++i;
-    uint64_t mantissa = 0;
-    int digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
-    }
-    int decimals = 0;
-    if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
-        field.separator = text[i++];
-        for (; i < text.size() && IsDigit(text[i]); ++i, ++decimals) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
-        }
-    }
-    if (digits + decimals == 0) return field;
-    if (i == text.size() && digits + decimals <= 18) {
-        const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[decimals];
-        field.value = negative ? -magnitude : magnitude;
-        field.decimals = decimals;
-        field.kind = ValueField::Kind::Number;
-        return field;
-    }
     // Very large values come as mantissa and exponent ("1,5E+20"), and long ones may not
-    // fit the integer: read them the slow way.
-    if (i < text.size() && text[i] != 'E' && text[i] != 'e') return field;
+    // fit the integer of the plain form: read them the slow way.
+    const size_t separator = text.find_first_of(",.");
+    const size_t exponent = text.find_first_of("Ee");
+    int decimals = 0;
+    if (separator != std::string_view::npos) {
+        field.separator = text[separator];
+        const size_t end = exponent == std::string_view::npos ? text.size() : exponent;
+        decimals = end > separator ? static_cast<int>(end - separator - 1) : 0;
+    }
     std::string copy(text);
-    if (field.separator == ',') copy[copy.find(',')] = '.';
+    if (separator != std::string_view::npos) copy[separator] = '.';
     const char* begin = copy.data() + (copy[0] == '+' ? 1 : 0);
     double value = 0;
     const auto result = std::from_chars(begin, copy.data() + copy.size(), value);

@@ -64,6 +64,40 @@ struct ValueField {
     int decimals = 0;    // digits after the separator, for showing the value as the file does
     char separator = 0;  // the decimal separator, when there was one
 };
-ValueField ParseValueField(std::string_view text);
+// Every form but the recorder's plain one ("-12,345"): the words, exponents, long digits.
+ValueField ParseUnusualValue(std::string_view text);
+
+// Inline: four of them a line, a day of lines at a time.
+inline ValueField ParseValueField(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18};
+    ValueField field;
+    if (text.empty()) return field;
+    // The recorder's own form: a fixed number of decimals, read as one integer.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    const char* const digits = p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) mantissa = mantissa * 10 + (*p++ - '0');
+    const long whole = p - digits;
+    long decimals = 0;
+    if (p < end && (*p == ',' || *p == '.')) {
+        field.separator = *p++;
+        const char* const fraction = p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+            mantissa = mantissa * 10 + (*p++ - '0');
+        }
+        decimals = p - fraction;
+    }
+    if (p != end || whole + decimals == 0 || whole + decimals > 18) return ParseUnusualValue(text);
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    field.value = negative ? -magnitude : magnitude;
+    field.decimals = static_cast<int>(decimals);
+    field.kind = ValueField::Kind::Number;
+    return field;
+}
 
 }  // namespace quorvel

@@ -36,7 +36,7 @@ struct Block {
     std::vector<uint32_t> breaks;   // before these records a header stood mid-file
     std::vector<DateFields> dates;  // the block's dates, each once (a day changes rarely)
     uint64_t skipped = 0;
-    std::array<ColumnStats, 4> columns;
+    std::array<ColumnSums, 4> columns;
     char separator = 0;
     bool milliseconds = false;
     bool ready = false;
@@ -139,7 +139,7 @@ void ParseBlock(std::string_view bytes, bool fileStart, RecordingAxis axis, Bloc
                 block.columns[k].Add(v.value, v.decimals);
                 if (block.separator == 0) block.separator = v.separator;
             } else if (v.kind == ValueField::Kind::NotFinite) {
-                ++block.columns[k].nonFinite;
+                block.columns[k].AddNotFinite();
             }
             if (v.kind != ValueField::Kind::Empty) record.values[k] = static_cast<float>(v.value);
         }
@@ -202,7 +202,7 @@ class Assembler {
         }
         for (; nextBreak < block.breaks.size(); ++nextBreak) Break();
         summary_.skipped += block.skipped;
-        for (size_t k = 0; k < 4; ++k) summary_.columns[k].Merge(block.columns[k]);
+        for (size_t k = 0; k < 4; ++k) summary_.columns[k].Merge(block.columns[k].Stats());
         if (summary_.decimalSeparator == 0) summary_.decimalSeparator = block.separator;
         summary_.milliseconds = summary_.milliseconds || block.milliseconds;
     }
@@ -268,14 +268,15 @@ class Assembler {
         }
         int64_t second = record.seconds;
         if (axis_ == RecordingAxis::DateTime) {
-            if (!DateFitsOrder(dates_[date], order_)) {
-                ++summary_.skipped;  // a file whose dates fit no one order
-                return;
-            }
             if (runs_.empty() || runs_.back().date != date || runs_.back().order != order_) {
+                if (!DateFitsOrder(dates_[date], order_)) {
+                    ++summary_.skipped;  // a file whose dates fit no one order
+                    return;
+                }
                 runs_.push_back({summary_.records + pending_.size(), date, order_});
+                runDay_ = DaysOfDate(dates_[date], order_) * 86400;
             }
-            second += DaysOfDate(dates_[date], order_) * 86400;
+            second += runDay_;
         } else {
             // Times alone: past midnight when the clock goes back by more than half a day.
             if (haveLastSeconds_ && record.seconds + 43200 < lastSeconds_) ++days_;
@@ -322,6 +323,7 @@ class Assembler {
     uint8_t candidates_ = 0x7;
     DateOrder order_ = DateOrder::YearMonthDay;
     std::vector<Run> runs_;
+    int64_t runDay_ = 0;  // the day of the last run, in seconds
     std::vector<std::array<float, 4>> pending_;
     int64_t pendingSecond_ = 0;
     int64_t days_ = 0;

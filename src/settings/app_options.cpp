@@ -123,6 +123,7 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     // A time of day cannot hold a day or more, nor less than nothing.
     if (o.chartTime < 0 || o.chartTime >= kDaySeconds) o.chartTime = defaults.chartTime;
     o.keepConnection = r.Flag("KeepConnection", defaults.keepConnection);
+    o.saveMsec = r.Flag("SaveMsec", defaults.saveMsec);
     return true;
 }
 
@@ -160,6 +161,7 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
         w.Integer("ChartYmax", 1);
     }
     w.Flag("KeepConnection", o.keepConnection);
+    w.Flag("SaveMsec", o.saveMsec);
     return w.Commit();
 }
 

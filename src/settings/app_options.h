@@ -35,6 +35,7 @@ struct AppOptions {
     std::string chartYmax = "10.00";
     int32_t chartTime = 10;       // seconds
     bool keepConnection = false;  // KeepConnection, written after the 38 keys
+    bool saveMsec = false;        // SaveMsec, after KeepConnection
 };
 
 // The options of a new file, the chart limits in the user's number format.

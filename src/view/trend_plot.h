@@ -37,6 +37,7 @@ class TrendPlot : public QWidget {
     bool SeriesActive(int line) const { return renderer_.active[line]; }
     static QColor SeriesColor(int line) { return TrendRenderer::SeriesColor(line); }
     void SetValueTexts(ValueTexts texts) { renderer_.valueTexts = std::move(texts); }
+    void SetTimeText(TrendRenderer::TimeText text) { renderer_.timeText = std::move(text); }
     void SetBottomLabelFormat(const QString& format) {
         renderer_.bottomFormat = format.toStdString();
     }

@@ -84,6 +84,10 @@ void TrendStore::Clear() {
     size_ = 0;
 }
 
+void TrendStore::ShiftX(size_t begin, size_t end, double seconds) {
+    for (size_t i = begin; i < end && i < size_; ++i) chunks_[i / kChunk]->x[i % kChunk] += seconds;
+}
+
 size_t TrendStore::LowerBound(double x) const {
     return LowerBoundFrom(x, 0);
 }

@@ -25,6 +25,9 @@ class TrendStore {
     // Drops the oldest chunks whose points are all before x; the newest chunk stays.
     void DropChunksBefore(double x);
     void Clear();
+    // Moves the times of points [begin, end) by `seconds`: a recording's later date showed
+    // its dates to be in the other order.
+    void ShiftX(size_t begin, size_t end, double seconds);
 
     size_t Size() const { return size_; }
     double X(size_t i) const { return ChunkOf(i).x[i % kChunk]; }

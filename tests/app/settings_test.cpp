@@ -79,8 +79,8 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
     EXPECT_EQ(Find<QWidget>(*window, "MathMeasure2")->y(), 24 + 97 * 3);
     EXPECT_FALSE(window->Link().recorder.RecordingActive());
     window.reset();
-    // Saved unchanged, in place; KeepConnection follows the 38 keys.
-    EXPECT_EQ(Read(Config()), QByteArray(kDefaults) + "KeepConnection=0\r\n");
+    // Saved unchanged, in place; KeepConnection and SaveMsec follow the 38 keys.
+    EXPECT_EQ(Read(Config()), QByteArray(kDefaults) + "KeepConnection=0\r\nSaveMsec=0\r\n");
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -140,6 +140,7 @@ TEST_F(SettingsTest, RoundTripKeepsEveryOption) {
     Find<QTimeEdit>(*window, "ChartTime")->setTime(QTime(1, 2, 3));
     Find<QLineEdit>(*window, "chmax")->setText(QStringLiteral("25,5"));
     Find<QCheckBox>(*window, "KeepConnection")->setChecked(true);
+    Find<QCheckBox>(*window, "save_msec")->setChecked(true);
     window->move(40, 50);
     window.reset();
     window = Open(Config());
@@ -156,6 +157,9 @@ TEST_F(SettingsTest, RoundTripKeepsEveryOption) {
     EXPECT_EQ(Find<QLineEdit>(*window, "chmax")->text(), QStringLiteral("25,50"));
     EXPECT_TRUE(Find<QCheckBox>(*window, "KeepConnection")->isChecked());
     EXPECT_TRUE(window->Link().com.KeepConnection());
+    EXPECT_TRUE(Find<QCheckBox>(*window, "save_msec")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(*window, "save_msec")->isEnabled());  // no time column
+    EXPECT_TRUE(window->Link().recorder.Options().saveMsec);
     EXPECT_EQ(window->pos(), QPoint(40, 50));
 }
 
@@ -283,9 +287,10 @@ TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
     EXPECT_TRUE(saved.startsWith("[Options]\r\nCh1Name=Temperatura\r\n"));
     // Missing keys are appended in the saving order; missing limits were read as 0.
     EXPECT_TRUE(
-        saved.endsWith("ChartTime=10\r\nChartYmin=0\r\nChartYmax=0\r\nKeepConnection=0\r\n"))
+        saved.endsWith("ChartTime=10\r\nChartYmin=0\r\nChartYmax=0\r\nKeepConnection=0\r\n"
+                       "SaveMsec=0\r\n"))
         << saved.constData();
-    EXPECT_EQ(saved.count("="), 39);
+    EXPECT_EQ(saved.count("="), 40);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath("config.ini")));
 }
 

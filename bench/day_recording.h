@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "link/measurement_set.h"
+#include "record/csv_recorder.h"
+#include "regional/date_time_text.h"
+
+namespace quorvel {
+
+// A day of recording at the module's top rate (100 records a second, 8,640,000 lines, all
+// seven columns, two decimals, Polish regional settings), written by the recorder's own line
+// builder into the temporary folder once and kept there for later runs.
+inline std::string DayRecording() {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "quorvel-bench-day.csv";
+    constexpr long kRecords = 8640000;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > static_cast<uintmax_t>(kRecords) * 40) {
+        return path.string();
+    }
+    struct Stepping final : Clock {
+        LocalDateTime Now() const override {
+            const long second = index / 100;
+            return {2026,
+                    12,
+                    11,
+                    static_cast<int>(second / 3600),
+                    static_cast<int>(second / 60 % 60),
+                    static_cast<int>(second % 60),
+                    0};
+        }
+        long index = 0;
+    } clock;
+    CsvRecorder recorder(clock, RegionalSettings::Polish());
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    std::fwrite(kCsvHeader.data(), 1, kCsvHeader.size(), file);
+    for (; clock.index < kRecords; ++clock.index) {
+        const double t = clock.index / 100.0;
+        MeasurementSet m;
+        m.Ch1 = static_cast<float>(5 + 4.5 * std::sin(t / 600));
+        m.Ch2 = static_cast<float>(12 + 6 * std::cos(t / 7) + std::sin(t * 3));
+        m.Fx1 = m.Ch1 + m.Ch2;
+        m.Fx2 = static_cast<float>(-3 + std::sin(t / 3600));
+        recorder.RecordMeasurement(m);  // builds the line and counts it; recording is off
+        const std::string& line = recorder.RecordLine();
+        std::fwrite(line.data(), 1, line.size(), file);
+    }
+    std::fclose(file);
+    return path.string();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,237 @@
+#include "view/recording_viewer.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "regional/date_time_text.h"
+#include "regional/number_text.h"
+#include "view/trend_store_sink.h"
+
+namespace quorvel {
+namespace {
+
+// A read that ends sooner shows no progress at all.
+constexpr int kProgressAfterMs = 500;
+// In a recording with times, records further apart than this are a stop of the recording
+// (a whole second at the module's lowest rate of one a second, and its jitter).
+constexpr double kRecordingGapSeconds = 2.0;
+
+QString FileName(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+}  // namespace
+
+RecordingPlot::RecordingPlot(QWidget* parent) : TrendPlot(QStringLiteral("Cały zapis"), parent) {}
+
+void RecordingPlot::ShowRecording(TrendStore&& store, const std::vector<double>& breaks,
+                                  const RecordingSummary& summary) {
+    store_ = std::move(store);
+    renderer_.ClearBreaks();
+    for (double x : breaks) renderer_.AddBreak(x);
+    renderer_.numberAxis = summary.axis == RecordingAxis::RecordNumber;
+    renderer_.gapSeconds =
+        renderer_.numberAxis ? std::numeric_limits<double>::infinity() : kRecordingGapSeconds;
+    if (summary.axis == RecordingAxis::TimeOfDay) renderer_.bottomFormat = "hh:mm:ss";
+    // The home view: every record, over the range of all the values.
+    double first = summary.firstX, last = summary.lastX;
+    if (last - first < TrendViewport::kShortestTime) last = first + TrendViewport::kShortestTime;
+    float low = 0, high = 0;
+    double minimum = INFINITY, maximum = -INFINITY;
+    for (int line = 0; line < kLines; ++line) {
+        if (store_.MinMax(line, 0, store_.Size(), low, high)) {
+            minimum = std::min<double>(minimum, low);
+            maximum = std::max<double>(maximum, high);
+        }
+    }
+    if (minimum > maximum) minimum = 0, maximum = 1;
+    const double margin = std::max((maximum - minimum) * 0.05, 0.5 * (maximum == minimum));
+    viewport_.SetLiveTime({first, last});
+    viewport_.SetUserValues({minimum - margin, maximum + margin});
+    if (store_.Size() > 0) viewport_.SetHistory(first, last);
+    GoLive();
+}
+
+RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalSettings& regional,
+                                 const std::array<QString, 4>& titles, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      files_(std::move(files)),
+      regional_(regional),
+      fileNumbers_(regional) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("RecordingViewer"));
+    resize(960, 600);
+    auto* layout = new QVBoxLayout(this);
+    plot_ = new RecordingPlot(this);
+    plot_->SetRegional(regional_);
+    layout->addWidget(plot_, 1);
+
+    auto* row = new QHBoxLayout;
+    for (int line = 0; line < 4; ++line) {
+        plot_->SetSeriesTitle(line, titles[line]);
+        shown_[line] = new QCheckBox(titles[line], this);
+        shown_[line]->setObjectName(QStringLiteral("Show%1").arg(line + 1));
+        shown_[line]->setChecked(true);
+        shown_[line]->setStyleSheet(
+            QStringLiteral("color: %1;").arg(RecordingPlot::SeriesColor(line).name()));
+        connect(shown_[line], &QCheckBox::toggled, this,
+                [this, line](bool on) { plot_->SetSeriesActive(line, on); });
+        row->addWidget(shown_[line]);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    progressRow_ = new QWidget(this);
+    auto* progressLayout = new QHBoxLayout(progressRow_);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progress_ = new QProgressBar(progressRow_);
+    progress_->setRange(0, 1000);
+    cancel_ = new QPushButton(QStringLiteral("Anuluj"), progressRow_);
+    cancel_->setObjectName(QStringLiteral("CancelButton"));
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    progressLayout->addWidget(progress_, 1);
+    progressLayout->addWidget(cancel_);
+    progressRow_->hide();
+    layout->addWidget(progressRow_);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("StatusLine"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(status_);
+
+    setWindowTitle(FilesText() + QStringLiteral(" - Quorvel Analog"));
+    status_->setText(QStringLiteral("Wczytywanie %1...").arg(FilesText()));
+    StartReading();
+}
+
+RecordingViewer::~RecordingViewer() {
+    cancelled_ = true;
+    if (reader_.joinable()) reader_.join();
+}
+
+QString RecordingViewer::StatusText() const {
+    return status_->text();
+}
+
+QString RecordingViewer::FilesText() const {
+    if (files_.size() == 1) return FileName(files_.front());
+    return QStringLiteral("%1 ... %2 (%3 pliki)")
+        .arg(FileName(files_.front()), FileName(files_.back()))
+        .arg(files_.size());
+}
+
+void RecordingViewer::StartReading() {
+    auto result = std::make_shared<ReadResult>();
+    auto store = std::make_shared<TrendStore>();
+    auto breaks = std::make_shared<std::vector<double>>();
+    QTimer::singleShot(kProgressAfterMs, this, [this] {
+        if (Reading()) progressRow_->show();
+    });
+    reader_ = std::thread([this, result, store, breaks] {
+        std::vector<size_t> breakPoints;
+        TrendStoreSink sink(*store, breakPoints);
+        ReadOptions options;
+        options.regional = regional_;
+        options.cancel = &cancelled_;
+        options.progress = [this](uint64_t done, uint64_t total) {
+            QMetaObject::invokeMethod(
+                this, [this, done, total] { Progress(done, total); }, Qt::QueuedConnection);
+        };
+        *result = ReadRecording(files_, sink, options);
+        // The times of the breaks once the dates have their final order.
+        for (size_t i : breakPoints) breaks->push_back(store->X(i));
+        QMetaObject::invokeMethod(
+            this, [this, result, store, breaks] { ReadingDone(result, store, breaks); },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecordingViewer::Progress(uint64_t done, uint64_t total) {
+    if (total > 0) progress_->setValue(static_cast<int>(done * 1000 / total));
+}
+
+void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
+                                  std::shared_ptr<TrendStore> store,
+                                  std::shared_ptr<std::vector<double>> breaks) {
+    reader_.join();
+    progressRow_->hide();
+    result_ = std::move(*result);
+    switch (result_.status) {
+        case ReadResult::Status::Read:
+            plot_->ShowRecording(std::move(*store), *breaks, result_.summary);
+            ShowSummary();
+            break;
+        case ReadResult::Status::CannotOpen:
+            status_->setText(
+                QStringLiteral("Nie można odczytać pliku %1: %2")
+                    .arg(FileName(result_.file), QString::fromStdString(result_.error)));
+            break;
+        case ReadResult::Status::NotARecording:
+            status_->setText(QStringLiteral("Plik %1 nie jest zapisem pomiarów: jego pierwszy "
+                                            "wiersz nie jest nagłówkiem "
+                                            "\"DATA;GODZINA;LICZNIK;...\" ani pomiarem.")
+                                 .arg(FileName(result_.file)));
+            break;
+        case ReadResult::Status::Cancelled:
+            status_->setText(QStringLiteral("Wczytywanie przerwane."));
+            break;
+    }
+    if (result_.status != ReadResult::Status::Read) {
+        status_->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
+    }
+    emit ReadingEnded();
+    if (result_.status == ReadResult::Status::Cancelled) close();
+}
+
+QString RecordingViewer::PointTime(double x) const {
+    const RecordingSummary& s = result_.summary;
+    if (s.axis == RecordingAxis::RecordNumber) {
+        return QStringLiteral("Pomiar %1").arg(static_cast<qulonglong>(std::llround(x)));
+    }
+    const LocalDateTime when = FromLocalSeconds(x);
+    const std::string time = s.milliseconds ? FormatLongTimeWithMilliseconds(when, regional_)
+                                            : FormatLongTime(when, regional_);
+    if (s.axis == RecordingAxis::TimeOfDay) return QString::fromStdString(time);
+    return QString::fromStdString(FormatShortDate(when, regional_) + " " + time);
+}
+
+void RecordingViewer::ShowSummary() {
+    const RecordingSummary& s = result_.summary;
+    if (s.decimalSeparator != 0) fileNumbers_.decimalSeparator = std::string(1, s.decimalSeparator);
+    plot_->SetValueTexts([this](const std::array<float, 4>& values) {
+        std::array<QString, 4> texts;
+        for (size_t k = 0; k < 4; ++k) {
+            texts[k] = QString::fromStdString(
+                FormatFixed(values[k], result_.summary.columns[k].decimals, fileNumbers_));
+        }
+        return texts;
+    });
+    plot_->SetTimeText([this](double x) { return PointTime(x); });
+    // A column the file does not hold has nothing to show.
+    for (size_t k = 0; k < 4; ++k) {
+        if (!s.columns[k].Present()) shown_[k]->setChecked(false);
+        shown_[k]->setEnabled(s.columns[k].Present());
+    }
+    QString span;
+    if (s.records > 0) {
+        span = s.axis == RecordingAxis::RecordNumber
+                   ? QString()
+                   : QStringLiteral("%1 – %2").arg(PointTime(s.firstX), PointTime(s.lastX));
+    }
+    setWindowTitle(FilesText() + (span.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(span)) +
+                   QStringLiteral(" - Quorvel Analog"));
+    QString text = QStringLiteral("%1: %2 pomiarów").arg(FilesText()).arg(s.records);
+    if (!span.isEmpty()) text += QStringLiteral(", %1").arg(span);
+    if (s.skipped > 0) text += QStringLiteral("; Pominięto %1 wierszy").arg(s.skipped);
+    status_->setText(text);
+}
+
+}  // namespace quorvel

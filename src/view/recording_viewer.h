@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recording/recording_reader.h"
+#include "regional/regional_settings.h"
+#include "view/trend_plot.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace quorvel {
+
+// The plot of a recording: its home view is the whole recording over the range of its
+// values.
+class RecordingPlot : public TrendPlot {
+    Q_OBJECT
+
+  public:
+    explicit RecordingPlot(QWidget* parent = nullptr);
+    // The points read, the times at which the recording stopped, and what they are drawn
+    // against.
+    void ShowRecording(TrendStore&& store, const std::vector<double>& breaks,
+                       const RecordingSummary& summary);
+};
+
+// A window of its own onto one recording (one file or all its part files): the whole
+// recording on opening, looked through as the live chart's history, with a check box for
+// each of the four series and the file's span in the title and the status line.
+//
+// The files are read on a thread of the window's while the rest of the program goes on; a
+// read that takes longer than half a second shows its progress with "Anuluj". Closing the
+// window cancels a read still running.
+class RecordingViewer : public QWidget {
+    Q_OBJECT
+
+  public:
+    // `titles`: the series' titles as the live chart has them.
+    RecordingViewer(std::vector<std::string> files, const RegionalSettings& regional,
+                    const std::array<QString, 4>& titles, QWidget* parent = nullptr);
+    ~RecordingViewer() override;
+
+    bool Reading() const { return reader_.joinable(); }
+    const ReadResult& Result() const { return result_; }
+    RecordingPlot& Plot() { return *plot_; }
+    QString StatusText() const;
+
+  signals:
+    // The read ended: read, failed or cancelled.
+    void ReadingEnded();
+
+  private:
+    void StartReading();
+    void ReadingDone(std::shared_ptr<ReadResult> result, std::shared_ptr<TrendStore> store,
+                     std::shared_ptr<std::vector<double>> breaks);
+    void Progress(uint64_t done, uint64_t total);
+    void ShowSummary();
+    QString PointTime(double x) const;
+    QString FilesText() const;
+
+    std::vector<std::string> files_;
+    RegionalSettings regional_;
+    RegionalSettings fileNumbers_;  // the regional settings with the file's decimal separator
+    RecordingPlot* plot_ = nullptr;
+    std::array<QCheckBox*, 4> shown_{};
+    QLabel* status_ = nullptr;
+    QWidget* progressRow_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+    std::thread reader_;
+    ReadResult result_;
+};
+
+}  // namespace quorvel
