@@ -88,7 +88,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return fail(arg + " needs a value");
             const std::string& value = args[++i];
             const bool record = o.command == CliCommand::Record;
-            if (arg == "--port" && o.command != CliCommand::Ports) {
+            if (arg == "--port" && o.command != CliCommand::Ports &&
+                o.command != CliCommand::Stats) {
                 o.port = value;
             } else if (arg == "--seconds" && (record || o.command == CliCommand::Monitor)) {
                 // A run of more than ten years, or of no end at all, is a mistyped value.

@@ -14,9 +14,6 @@
 namespace quorvel {
 namespace {
 
-// A block is read by one thread. Large enough that handing blocks over costs nothing,
-// small enough that both cores have work to the end and little is held in between.
-constexpr size_t kBlockBytes = size_t{4} << 20;
 constexpr uint16_t kNoDate = 0xFFFF;
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
@@ -356,7 +353,7 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
             return result;
         }
         for (size_t begin = 0; begin < bytes.size();) {
-            size_t end = std::min(bytes.size(), begin + kBlockBytes);
+            size_t end = std::min(bytes.size(), begin + std::max<size_t>(1, options.blockBytes));
             if (end < bytes.size()) end = std::min(bytes.size(), bytes.find('\n', end) + 1);
             if (end == 0) end = bytes.size();  // no line end after the block's size
             Block& block = blocks.emplace_back();

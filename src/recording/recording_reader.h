@@ -43,6 +43,9 @@ struct RecordingSummary {
 struct ReadOptions {
     RegionalSettings regional;  // the user's: their date order decides where the file cannot
     int threads = 0;            // 0: one per core
+    // What one thread reads at a time: large enough that handing blocks over costs
+    // nothing, small enough that every core has work to the end and little is held.
+    size_t blockBytes = size_t{4} << 20;
     // Bytes read so far of all; called from the reading thread now and then.
     std::function<void(uint64_t done, uint64_t total)> progress;
     const std::atomic<bool>* cancel = nullptr;

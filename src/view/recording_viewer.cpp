@@ -30,6 +30,14 @@ QString FileName(const std::string& path) {
 
 }  // namespace
 
+QString FilesCountText(size_t count) {
+    const size_t ones = count % 10, tens = count % 100;
+    const bool few = ones >= 2 && ones <= 4 && (tens < 12 || tens > 14);
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("plik")
+                                                  : few      ? QStringLiteral("pliki")
+                                                             : QStringLiteral("plików"));
+}
+
 RecordingPlot::RecordingPlot(QWidget* parent) : TrendPlot(QStringLiteral("Cały zapis"), parent) {}
 
 void RecordingPlot::ShowRecording(TrendStore&& store, const std::vector<double>& breaks,
@@ -123,9 +131,8 @@ QString RecordingViewer::StatusText() const {
 
 QString RecordingViewer::FilesText() const {
     if (files_.size() == 1) return FileName(files_.front());
-    return QStringLiteral("%1 ... %2 (%3 pliki)")
-        .arg(FileName(files_.front()), FileName(files_.back()))
-        .arg(files_.size());
+    return QStringLiteral("%1 ... %2 (%3)")
+        .arg(FileName(files_.front()), FileName(files_.back()), FilesCountText(files_.size()));
 }
 
 void RecordingViewer::StartReading() {

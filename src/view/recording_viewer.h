@@ -20,6 +20,9 @@ class QPushButton;
 
 namespace quorvel {
 
+// "2 pliki", "5 plików": a number of files in Polish.
+QString FilesCountText(size_t count);
+
 // The plot of a recording: its home view is the whole recording over the range of its
 // values.
 class RecordingPlot : public TrendPlot {

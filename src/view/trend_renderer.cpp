@@ -95,13 +95,14 @@ double NiceStep(double range, int ticks) {
     return 10 * power;
 }
 
-double TimeStep(double range) {
+// Round steps of time with at most `labels` of them on the axis.
+double TimeStep(double range, double labels) {
     static constexpr double kSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,   300,
                                         600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
     for (double s : kSteps) {
-        if (range / s <= 3.5) return s;
+        if (range / s <= labels) return s;
     }
-    return 86400 * std::ceil(range / 86400 / 3.5);  // recordings of many days
+    return 86400 * std::ceil(range / 86400 / labels);  // recordings of many days
 }
 
 }  // namespace
@@ -256,7 +257,7 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
     const QFontMetrics metrics(painter.font());
     // Vertical axis.
     const TrendViewport::Range& values = viewport_.Values();
-    const double yStep = NiceStep(values.Span(), 6);
+    const double yStep = NiceStep(values.Span(), std::max(6, plot.height() / 60));
     const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(yStep))), 0, 5);
     for (double v = std::ceil(values.min / yStep) * yStep; v <= values.max + yStep * 1e-9;
          v += yStep) {
@@ -270,7 +271,10 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
     }
     // Time axis: labels of two lines, or record numbers.
     const TrendViewport::Range& time = viewport_.Time();
-    const double tStep = numberAxis ? NiceStep(time.Span(), 4) : TimeStep(time.Span());
+    // A label of two lines takes about 94 pixels: three and a half on the live chart.
+    const double labels = std::max(1.0, plot.width() / 94.0);
+    const double tStep = numberAxis ? NiceStep(time.Span(), static_cast<int>(labels))
+                                    : TimeStep(time.Span(), labels);
     for (double t = std::ceil(time.min / tStep) * tStep; t <= time.max; t += tStep) {
         const int x = MapX(t);
         painter.setPen(QColor(225, 225, 225));

@@ -30,6 +30,8 @@
 #ifndef _WIN32
 #include "sim/pty_module_server.h"
 #endif
+#include "record/csv_recorder.h"
+#include "view/recording_viewer.h"
 #include "view/trend_chart.h"
 
 // Readable failures.
@@ -529,6 +531,38 @@ TEST_F(MainWindowTest, RecordingFileDialogAppendsToACsvFile) {
     EXPECT_FALSE(overwriteQuestion.seen.shown);
     EXPECT_EQ(Find<QLineEdit>("file_name_edit")->text(),
               QDir::toNativeSeparators(QDir(dir.path()).absoluteFilePath("dane.csv")));
+}
+
+// "Otwórz zapis..." on the recording panel, a part file picked: the whole recording is
+// offered, and opens in a viewer window of its own.
+TEST_F(MainWindowTest, OpensARecordingInAViewer) {
+    for (int part = 0; part < 2; ++part) {
+        QFile file(dir.filePath(QStringLiteral("p_%1.csv").arg(part)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kCsvHeader.data(), static_cast<qint64>(kCsvHeader.size()));
+        file.write(QStringLiteral("2026-12-12;10:00:0%1;0;1,5;;;;\r\n").arg(part).toLatin1());
+    }
+    BoxAnswerer wholeRecording(QMessageBox::Yes);
+    QTimer::singleShot(50, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(QStringLiteral("p_1.csv"));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+    Find<QPushButton>("OptionsButton")->click();
+    Find<QPushButton>("OpenRecordingButton")->click();
+    EXPECT_TRUE(wholeRecording.seen.text.contains(QStringLiteral("Otworzyć cały zapis?")));
+    RecordingViewer* viewer = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        viewer = window->findChild<RecordingViewer*>();
+        return viewer && !viewer->Reading();
+    }));
+    EXPECT_TRUE(viewer->isWindow());
+    EXPECT_EQ(viewer->Result().summary.records, 2u);
+    EXPECT_TRUE(viewer->windowTitle().startsWith(QStringLiteral("p_0.csv ... p_1.csv (2 pliki)")));
 }
 
 TEST_F(MainWindowTest, ReadAndWriteHintsOnlyOnThePanelOfInput1) {

@@ -94,6 +94,9 @@ TEST_F(CliTest, UsageErrors) {
         {"monitor", "--port", "Symulator", "--seconds", "1e10"},
         {"record", "--port", "Symulator", "--file", "x.csv", "--seconds", "1e300"},
         {"record", "--port", "Symulator", "--file", "x.csv", "--seconds", "nan"},
+        {"stats"},
+        {"stats", "--port", "Symulator", "x.csv"},
+        {"monitor", "--port", "Symulator", "--milliseconds"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
@@ -157,6 +160,44 @@ TEST_F(CliTest, RecordsColumnSubsetsIntoPartFiles) {
     EXPECT_EQ(ReadFile(Path("p_1.csv")), part(0, 10));
     EXPECT_EQ(ReadFile(Path("p_2.csv")), part(0, 5));
     EXPECT_FALSE(fs::exists(Path("p_3.csv")));
+}
+
+// A recording in part files with milliseconds, read back whole from its parts in any order.
+TEST_F(CliTest, StatsOfARecording) {
+    PtyModuleServer::Options options;
+    options.rate = 100;
+    auto module = Module(options);
+    ASSERT_EQ(cli.Run({"record", "--port", module->SlavePath(), "--file", Path("p.csv"), "--frames",
+                       "25", "--decimals", "3", "--split", "10", "--milliseconds"}),
+              kExitOk)
+        << cli.err;
+    EXPECT_EQ(ReadFile(Path("p_2.csv")).substr(kCsvHeader.size(), 31),
+              "2014-05-30;08:05:59,000;20;1,25");
+    ASSERT_EQ(cli.Run({"stats", Path("p_2.csv"), Path("p_0.csv"), Path("p_1.csv")}), kExitOk)
+        << cli.err;
+    EXPECT_EQ(cli.out,
+              "records=25 skipped=0\n"
+              "from=2014-05-30 08:05:59,000 to=2014-05-30 08:05:59,000\n"
+              "in1 count=25 min=1,250 max=1,250 mean=1,250000 std=0,000000\n"
+              "in2 count=25 min=12,000 max=12,000 mean=12,000000 std=0,000000\n"
+              "fx1 count=25 min=13,250 max=13,250 mean=13,250000 std=0,000000\n"
+              "fx2 count=25 min=-10,750 max=-10,750 mean=-10,750000 std=0,000000\n");
+
+    std::ofstream(Path("w.csv"), std::ios::binary)
+        << kCsvHeader << ";;0;NAN;;;;\r\n;;1;2,5;;;;\r\n;;2;3,5;;;;\r\nzepsuty\r\n";
+    ASSERT_EQ(cli.Run({"stats", Path("w.csv")}), kExitOk) << cli.err;
+    EXPECT_EQ(cli.out,
+              "records=3 skipped=1\n"
+              "from=0 to=2\n"
+              "in1 count=2 min=2,5 max=3,5 mean=3,000000 std=0,707107 nonfinite=1\n"
+              "in2 count=0\nfx1 count=0\nfx2 count=0\n");
+
+    std::ofstream(Path("other.csv"), std::ios::binary) << "a,b\n";
+    EXPECT_EQ(cli.Run({"stats", Path("other.csv")}), kExitUnreadable);
+    EXPECT_NE(cli.err.find("not a recording"), std::string::npos);
+    EXPECT_EQ(cli.Run({"stats", Path("missing.csv")}), kExitUnreadable);
+    EXPECT_NE(cli.err.find("cannot read"), std::string::npos);
+    EXPECT_TRUE(cli.out.empty());
 }
 
 TEST_F(CliTest, SetThenGetRoundTrip) {

@@ -101,7 +101,11 @@ TEST_F(CsvRecorderTest, LinesForColumnChoices) {
     RecorderOptions none{false, false, false, false, false, false, false, false, false, 3};
     RecorderOptions noDecimals = all;
     noDecimals.decimals = 0;
+    RecorderOptions milliseconds = all;
+    milliseconds.saveMsec = true;
     const Case cases[] = {
+        {"milliseconds", milliseconds, 0,
+         "2014-05-30;08:05:59,250;0;1,250;12,000;13,250;-10,750;\r\n", 7},
         {"all", all, 0, "2014-05-30;08:05:59;0;1,250;12,000;13,250;-10,750;\r\n", 7},
         {"LICZNIK and WEJŚCIE 1", counterAndCh1, 17, ";;17;1,250;;;;\r\n", 2},
         {"WEJŚCIE 2", ch2Only, 0, ";;;;12,000;;;\r\n", 1},

@@ -41,6 +41,12 @@ TEST(FormatDateTime, PolishShortDateAndLongTime) {
     const LocalDateTime when{2026, 12, 1, 23, 59, 0, 999};
     EXPECT_EQ(FormatShortDate(when, polish), "2026-12-01");
     EXPECT_EQ(FormatLongTime(when, polish), "23:59:00");
+    EXPECT_EQ(FormatLongTimeWithMilliseconds(when, polish), "23:59:00,999");
+    // The milliseconds go right after the seconds, before a 12-hour clock's mark.
+    RegionalSettings american;
+    american.longTimeFormat = "h:mm:ss tt";
+    EXPECT_EQ(FormatLongTimeWithMilliseconds({2026, 12, 1, 8, 5, 9, 7}, american),
+              "8:05:09.007 AM");
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// The recording viewer offscreen: a recording opened, its span and its known extremes shown.
+#include "view/recording_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <fstream>
+
+#include "record/csv_recorder.h"
+
+namespace quorvel {
+namespace {
+
+constexpr QRgb kRed = qRgb(255, 0, 0);
+
+struct Viewer {
+    explicit Viewer(const std::string& bytes) {
+        path = dir.filePath(QStringLiteral("pomiary.csv")).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        window = new RecordingViewer({path}, RegionalSettings::Polish(),
+                                     {QStringLiteral("Wejście 1"), QStringLiteral("Wejście 2"),
+                                      QStringLiteral("Funkcja 1"), QStringLiteral("Funkcja 2")});
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->resize(800, 500);
+        window->show();
+        QEventLoop loop;
+        QObject::connect(window, &RecordingViewer::ReadingEnded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        if (window->Reading()) loop.exec();
+    }
+    ~Viewer() { delete window; }
+
+    // The rows of the plot where a pixel of the colour is drawn.
+    std::pair<int, int> RowsOf(QRgb colour) {
+        RecordingPlot& plot = window->Plot();
+        QImage image(plot.size(), QImage::Format_RGB32);
+        plot.Render(image);
+        const QRect rect = plot.PlotRect();
+        int top = -1, bottom = -1;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (image.pixel(x, y) != colour) continue;
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+        return {top, bottom};
+    }
+    int RowOf(double value) {
+        RecordingPlot& plot = window->Plot();
+        const QRect rect = plot.PlotRect();
+        return rect.top() +
+               static_cast<int>(std::round((plot.LeftMax() - value) * (rect.height() - 1) /
+                                           (plot.LeftMax() - plot.LeftMin())));
+    }
+
+    QTemporaryDir dir;
+    std::string path;
+    RecordingViewer* window = nullptr;
+};
+
+// Two minutes at 100 records a second, WEJŚCIE 1 between -5 and 15 with one peak of 40 and
+// one dip of -25, and a line that cannot be read.
+std::string TwoMinutes() {
+    std::string bytes(kCsvHeader);
+    char line[128];
+    for (int i = 0; i < 12000; ++i) {
+        const int second = i / 100;
+        double v = 5 + 10 * std::sin(i * 0.001);
+        if (i == 3000) v = 40;
+        if (i == 9000) v = -25;
+        std::snprintf(line, sizeof line, "2014-05-30;08:%02d:%02d;%d;%.2f;;;;\r\n", 5 + second / 60,
+                      second % 60, i, v);
+        std::string text(line);
+        std::replace(text.begin() + 20, text.end(), '.', ',');
+        bytes += text;
+        if (i == 500) bytes += "2014-05-30;08:05:05;zepsuty\r\n";
+    }
+    return bytes;
+}
+
+TEST(RecordingViewer, ShowsTheWholeRecordingWithItsSpanAndExtremes) {
+    Viewer v(TwoMinutes());
+    ASSERT_EQ(v.window->Result().status, ReadResult::Status::Read);
+    EXPECT_EQ(
+        v.window->windowTitle(),
+        QStringLiteral("pomiary.csv (2014-05-30 08:05:00 – 2014-05-30 08:06:59) - Quorvel Analog"));
+    EXPECT_TRUE(v.window->StatusText().contains(QStringLiteral("12000 pomiarów")));
+    EXPECT_TRUE(v.window->StatusText().contains(QStringLiteral("Pominięto 1 wierszy")));
+    RecordingPlot& plot = v.window->Plot();
+    EXPECT_TRUE(plot.Live());  // the home view: the whole recording
+    EXPECT_NEAR(plot.BottomMax() - plot.BottomMin(), 119 + 99 / 100.0, 1e-6);
+    // The peak and the dip are drawn at their rows, nothing beyond them.
+    const auto [top, bottom] = v.RowsOf(kRed);
+    EXPECT_EQ(top, v.RowOf(40));
+    EXPECT_EQ(bottom, v.RowOf(-25));
+    // Columns the file does not hold cannot be shown; hiding WEJŚCIE 1 leaves nothing.
+    const auto boxes = v.window->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 4);
+    EXPECT_TRUE(boxes[0]->isEnabled());
+    EXPECT_FALSE(boxes[1]->isEnabled());
+    boxes[0]->setChecked(false);
+    EXPECT_EQ(v.RowsOf(kRed).first, -1);
+}
+
+TEST(RecordingViewer, SaysWhatAFileOfAnotherFormatIs) {
+    Viewer v("Czas,Napiecie\n0,1\n");
+    EXPECT_EQ(v.window->Result().status, ReadResult::Status::NotARecording);
+    EXPECT_TRUE(v.window->StatusText().contains(QStringLiteral("nie jest zapisem pomiarów")));
+    EXPECT_EQ(v.window->Plot().Store().Size(), 0u);
+}
+
+}  // namespace
+}  // namespace quorvel
