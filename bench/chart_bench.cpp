@@ -20,7 +20,11 @@
 #include <random>
 #include <vector>
 
+#include "bench/day_recording.h"
+#include "recording/recording_reader.h"
+#include "view/recording_viewer.h"
 #include "view/trend_chart.h"
+#include "view/trend_store_sink.h"
 
 namespace quorvel {
 namespace {
@@ -149,6 +153,45 @@ BENCHMARK(BM_ChartFrame_Zoomed)
     ->Unit(benchmark::kMillisecond);
 
 // The cursor's point: the nearest in time to a random moment of the day, O(log n).
+// A day's recording at 100 records a second (8.64 million points a line) opened in the
+// viewer and drawn whole, its first frame and the frames after it, against the live frame
+// at 25,000 points (at most 2, the budget of the history's zoomed frames).
+void BM_ViewerFirstFrame(benchmark::State& state) {
+    App();
+    const double yardstick = LiveFrameSeconds();
+    static RecordingPlot* plot = [] {
+        const std::string path = DayRecording();
+        TrendStore store;
+        std::vector<size_t> breaks;
+        TrendStoreSink sink(store, breaks);
+        ReadOptions options;
+        options.regional = RegionalSettings::Polish();
+        const ReadResult result = ReadRecording({path}, sink, options);
+        auto* recording = new RecordingPlot;
+        recording->resize(385, 402);
+        recording->ShowRecording(std::move(store), {}, result.summary);
+        return recording;
+    }();
+    QImage image(plot->size(), QImage::Format_RGB32);
+    // The text engine's first glyphs are not the recording's: an empty plot draws them first.
+    RecordingPlot empty;
+    empty.resize(plot->size());
+    empty.Render(image);
+    const double first = FrameSeconds([&] { plot->Render(image); });
+    std::vector<double> frames;
+    for (auto _ : state) {
+        frames.push_back(FrameSeconds([&] {
+            plot->GoLive();
+            plot->Render(image);
+            benchmark::DoNotOptimize(image.constBits());
+        }));
+    }
+    state.counters["first_x_live_25000"] = first / yardstick;
+    state.counters["x_live_25000"] = Median(std::move(frames)) / yardstick;
+    state.counters["points"] = static_cast<double>(plot->Store().Size());
+}
+BENCHMARK(BM_ViewerFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_ChartCursor(benchmark::State& state) {
     App();
     const TrendStore& store = DayChart(static_cast<size_t>(state.range(0))).Store();

@@ -14,13 +14,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include "app/artwork.h"
 #include "app/device_box.h"
 #include "app/main_window.h"
+#include "record/csv_recorder.h"
+#include "view/captions.h"
+#include "view/recording_viewer.h"
 #include "view/trend_chart.h"
 
 namespace {
@@ -97,6 +102,66 @@ bool TakePictures(const QString& folder) {
     return AppIcon().pixmap(256, 256).save(QDir(folder).filePath(QStringLiteral("ikona.png")));
 }
 
+// A day of a bench in the recorder's own lines, 5 records a second: a slow drift of the
+// inputs under a faster ripple, and half an hour at noon when the recording was stopped
+// (recorded again after it, with a header of its own).
+std::string BenchDay(const QString& folder) {
+    const std::string path = QDir(folder).filePath(QStringLiteral("zapis-doby.csv")).toStdString();
+    struct Stepping final : Clock {
+        LocalDateTime Now() const override { return FromLocalSeconds(t); }
+        double t = LocalSeconds({2026, 12, 11, 0, 0, 0, 0});
+    } clock;
+    CsvRecorder recorder(clock, RegionalSettings::Polish());
+    recorder.file_name_editChange(path);
+    recorder.save_buttonClick();
+    const double start = clock.t;
+    bool stopped = false;
+    for (int i = 0; i < 86400 * 5; ++i) {
+        clock.t = start + i * 0.2;
+        const double hours = i * 0.2 / 3600;
+        if (hours >= 12 && hours < 12.5) {
+            stopped = true;
+            continue;
+        }
+        if (stopped) recorder.CloseRecordFile();  // recorded again: a header of its own
+        stopped = false;
+        const double warm = 20 + 15 * std::sin((hours - 9) * std::numbers::pi / 12);
+        MeasurementSet m;
+        m.Ch1 = static_cast<float>(warm / 5 + 0.3 * std::sin(i * 0.05));
+        m.Ch2 = static_cast<float>(12 + 4 * std::cos(hours * std::numbers::pi / 3));
+        m.Fx1 = m.Ch1 + m.Ch2;
+        m.Fx2 = static_cast<float>(m.Ch2 - m.Ch1);
+        recorder.RecordMeasurement(m);
+    }
+    recorder.save_buttonClick();
+    return path;
+}
+
+// The viewer onto that day, the pointer in the afternoon showing the cursor.
+bool TakeViewerPicture(const QString& folder) {
+    const std::string day = BenchDay(folder);
+    RecordingViewer viewer(
+        {day}, RegionalSettings::Polish(),
+        {ChannelBaseName(0), ChannelBaseName(1), ChannelBaseName(2), ChannelBaseName(3)});
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer.resize(760, 470);
+    viewer.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (viewer.Reading() && timer.elapsed() < 20000) Settle(20);
+    RecordingPlot& plot = viewer.Plot();
+    const QRect rect = plot.PlotRect();
+    const QPointF pointer(rect.left() + rect.width() * 0.7, rect.center().y());
+    QMouseEvent move(QEvent::MouseMove, pointer, plot.mapToGlobal(pointer), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &move);
+    Settle(200);
+    const QImage image =
+        viewer.grab().toImage().scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
+    QFile::remove(QString::fromStdString(day));
+    return image.save(QDir(folder).filePath(QStringLiteral("przegladarka-zapisu.png")));
+}
+
 // The manual's text, its pictures loaded from their folder by name. A printed document is a
 // copy that asks the original for its resources, so the loading is here.
 class ManualDocument final : public QTextDocument {
@@ -165,7 +230,7 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const QString pictures = argc > 4 ? QString::fromLocal8Bit(argv[4]) : scratch.path();
     QDir().mkpath(pictures);
-    if (!TakePictures(pictures)) {
+    if (!TakePictures(pictures) || !TakeViewerPicture(pictures)) {
         std::fprintf(stderr, "quorvel-manual: cannot save the pictures in %s\n",
                      qPrintable(pictures));
         return 1;
