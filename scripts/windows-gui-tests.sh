@@ -4,7 +4,8 @@
 # program with its window and tests (windows-gui preset), makes the portable ZIP, runs the
 # window's tests under Wine on Qt's offscreen platform, and last the ZIP's program end to end
 # under Wine on a virtual X display. Needs quorvel-sim and help.pdf of the release build.
-#   scripts/windows-gui-tests.sh [SCREENSHOT]   (a picture of the window in the end-to-end test)
+#   scripts/windows-gui-tests.sh [SCREENSHOT [VIEWER_SCREENSHOT]]
+#   (pictures of the window and of the recording viewer in the end-to-end test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool unzip locales
@@ -34,5 +35,5 @@ status=0
 ) || status=1
 
 timeout 600 xvfb-run -a -s "-screen 0 1024x768x24" \
-    tests/e2e/wine_window_e2e.sh "$zip" build/release/src/sim/quorvel-sim "${1:-}" || status=1
+    tests/e2e/wine_window_e2e.sh "$zip" build/release/src/sim/quorvel-sim "${1:-}" "${2:-}" || status=1
 exit "$status"

@@ -52,6 +52,16 @@ expect_eq "$(sed -n 2p "$work/p_1.csv" | tr -d '\r')" ";;0;;;;;" "second part"
 expect_eq "$(($(wc -l < "$work/p_2.csv") - 1))" "5" "third part"
 [ ! -e "$work/p_3.csv" ] || fail "a fourth part"
 
+# The recording read back through the file map of Windows: the parts given out of order.
+out=$(cli stats "Z:$work/p_2.csv" "Z:$work/p_0.csv" "Z:$work/p_1.csv" | tr -d '\r')
+expect_eq "$(head -1 <<< "$out")" "records=25 skipped=0" "stats of the parts"
+expect_eq "$(sed -n 2p <<< "$out")" "from=0 to=24" "stats span against the record number"
+out=$(cli stats "Z:$work/w.csv" | tr -d '\r')
+expect_eq "$(sed -n 3p <<< "$out")" \
+    "in1 count=25 min=1.25 max=1.25 mean=1.250000 std=0.000000" "stats of a column"
+cli stats "Z:$work/missing.csv" > /dev/null 2>&1
+expect_eq "$?" "6" "stats of a missing file"
+
 # Set, then get: clamping, list items, the firmware.
 out=$(cli set --port COM7 freq=250 fcon=-5 mode1=4~20mA umin1=1.5)
 expect_eq "$(head -4 <<< "$out")" $'freq=250\nfcon=300 (clamped)\nmode1=2\numin1=1.5' "set"

@@ -5,12 +5,14 @@
 # adapter lists itself). The first start creates config.ini beside the program; the second
 # reads it back (the options area open, a channel name, the recording file), connects to
 # COM7 and records for a few seconds; WM_CLOSE (taskkill) runs the exit sequence both times.
+# The third start is given the recording on its command line and opens it in the viewer.
 # The clicks go to the window's fixed geometry.
-#   wine_window_e2e.sh PORTABLE_ZIP QUORVEL_SIM [SCREENSHOT]
+#   wine_window_e2e.sh PORTABLE_ZIP QUORVEL_SIM [SCREENSHOT] [VIEWER_SCREENSHOT]
 set -uo pipefail
 zip=$(realpath "$1")
 sim=$(realpath "$2")
 screenshot=${3:-}
+viewer_screenshot=${4:-}
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 wine="$here/scripts/wine-run.sh"
 work=$(mktemp -d)
@@ -122,7 +124,24 @@ for key in Ch1Name FileName StartWidth; do
     expect_eq "$(setting "$key" "$config")" "$(setting "$key" "$work/config.before")" "$key kept"
 done
 
-echo "records: $records; header: $header"
+# Third start: "quorvel-analog.exe FILE" opens the recording (a path with Polish letters, in
+# the system's code page) in the viewer: its title names the file and the recording's span.
+polish "$wine" "$folder/quorvel-analog.exe" "$csv_name" > "$work/app.log" 2>&1 &
+app_pid=$!
+viewer=$(timeout 60 xdotool search --sync --onlyvisible --name "^pomiary z wejść\.csv \(" | head -1)
+if [ -n "$viewer" ]; then
+    title=$(xdotool getwindowname "$viewer")
+    grep -qE "^pomiary z wejść\.csv \([0-9].*[0-9] – [0-9].*[0-9]\) - Quorvel Analog$" <<< "$title" ||
+        fail "viewer title: $title"
+    sleep 1
+    [ -n "$viewer_screenshot" ] && import -window "$viewer" "$viewer_screenshot"
+else
+    fail "no viewer of the recording: $(cat "$work/app.log")"
+fi
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quorvel Analog PC" | head -1)
+close_program
+
+echo "records: $records; header: $header; viewer: ${title:-none}"
 if [ "$failures" -ne 0 ]; then
     echo "$failures failures"
     exit 1
