@@ -54,8 +54,12 @@ class SerialDriver {
     virtual bool ClearError(CommStat& stat) = 0;
     // Reads `count` bytes that the input queue holds.
     virtual bool Read(uint8_t* buffer, uint32_t count) = 0;
-    // The bytes of the last event have been read: a later arrival is a new event.
-    virtual void InputDrained() = 0;
+    // The last event has been handled. `tookAll`: the component read every byte that was
+    // queued, so bytes queued now came after and are a new event at once, however full the
+    // queue (a flood keeps it full: waiting for it to grow would wait for ever). Otherwise
+    // the bytes left were left on purpose (nobody to hand them to) and only more bytes are
+    // a new event.
+    virtual void InputDrained(bool tookAll) = 0;
     // Starts sending and returns at once; the bytes are taken over, blocks go out whole and
     // in call order. On failure `systemError` holds the system's error code.
     virtual bool WriteNoWait(const uint8_t* data, uint32_t count, uint32_t& systemError) = 0;

@@ -180,10 +180,10 @@ class PosixSerialDriver final : public SerialDriver {
         return count == 0;
     }
 
-    void InputDrained() override {
+    void InputDrained(bool tookAll) override {
         std::lock_guard lock(mutex_);
         int queued = 0;
-        left_ = fd_ >= 0 && ioctl(fd_, FIONREAD, &queued) == 0 ? queued : 0;
+        left_ = !tookAll && fd_ >= 0 && ioctl(fd_, FIONREAD, &queued) == 0 ? queued : 0;
         armed_ = true;
         Kick();
     }

@@ -191,7 +191,7 @@ class WindowsSerialDriver final : public SerialDriver {
         return true;
     }
 
-    void InputDrained() override {}  // WaitCommEvent reports new bytes only
+    void InputDrained(bool) override {}  // WaitCommEvent reports new bytes only
 
     bool WriteNoWait(const uint8_t* data, uint32_t count, uint32_t& systemError) override {
         std::lock_guard lock(mutex_);

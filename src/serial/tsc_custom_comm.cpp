@@ -122,6 +122,8 @@ void TscCustomComm::StopThreads() {
 void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
     if (!IsHandleValid()) return;  // queued before the port was closed
     ++processing_;
+    // Whether the bytes are taken: with nobody to hand them to they stay queued.
+    const bool reads = HasReceiver() || (fTraceStates & tsRxChar);
     try {
         if (event.kind == CommEvent::Lost) {
             lostError_ = event.error;
@@ -135,7 +137,7 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
             DoCommError(Stat.errors, kNoSystemError, Stat.state);
         } else {
             if ((event.mask & EV_RXCHAR) && Stat.inQueue > 0) {
-                if (HasReceiver() || (fTraceStates & tsRxChar)) {
+                if (reads) {
                     do {
                         const auto n =
                             static_cast<uint32_t>(std::min<size_t>(Stat.inQueue, glBuffer.size()));
@@ -157,7 +159,7 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
     } catch (const std::exception& e) {
         DoFatalError(kPortErrorCode, kNoDetail, kShowOnly, e.what());
     }
-    if (IsHandleValid()) fDevice->InputDrained();
+    if (IsHandleValid()) fDevice->InputDrained(reads);
     --processing_;
 }
 

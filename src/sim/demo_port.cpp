@@ -62,7 +62,7 @@ class DemoPortDriver final : public SerialDriver {
         return true;
     }
 
-    void InputDrained() override {
+    void InputDrained(bool) override {
         std::lock_guard lock(mutex_);
         armed_ = true;
         changed_.notify_all();

@@ -1,7 +1,10 @@
 // The serial component against a virtual module on a real pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -265,6 +268,62 @@ TEST(SerialPty, DestructionWhileWaitingIsPrompt) {
     const auto start = std::chrono::steady_clock::now();
     com.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+// A line flooded with valid frames as fast as the pseudo-terminal takes them, so that every
+// buffer on the way fills and the sender waits: reception never stops, run after run. The
+// frames counted in every quarter second go on growing to the end.
+TEST(SerialPty, AFloodNeverStopsReception) {
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string slave = ptsname(master);
+        std::atomic<bool> stop{false};
+        std::thread flood([&] {
+            Bytes frames;
+            for (int i = 0; i < 2000; ++i) {
+                const auto frame = MakeMeasurementFrame(1.25f, float(i), 3, 4, 0, 0);
+                frames.insert(frames.end(), frame.begin(), frame.end());
+            }
+            size_t at = 0;
+            while (!stop.load()) {
+                const ssize_t n = ::write(master, frames.data() + at, frames.size() - at);
+                if (n > 0) {
+                    at = (at + static_cast<size_t>(n)) % frames.size();
+                } else {
+                    pollfd room{master, POLLOUT, 0};
+                    ::poll(&room, 1, 20);
+                }
+            }
+        });
+        EventLoop loop;
+        LinkState link;
+        link.Connected = true;
+        CountingHandler handler;
+        FrameReceiver receiver{link, handler};
+        TscComm com{loop};
+        com.OnAfterReceive = [&](TscBaseIO* c, const uint8_t* b, uint32_t n) {
+            receiver.scComAfterReceive(c, b, n);
+        };
+        com.SetBaudRate(115200);
+        com.SetStreamProtocol(TStreamProtocol::spNone);
+        com.SetPortPath(slave);
+        com.SetActive(true);
+        ASSERT_TRUE(com.Active());
+        uint32_t last = 0;
+        for (int quarter = 0; quarter < 8; ++quarter) {
+            loop.RunFor(250ms);
+            EXPECT_GT(handler.frames, last) << "reception stopped after " << quarter << " quarters";
+            last = handler.frames;
+        }
+        com.SetActive(false);
+        stop.store(true);
+        flood.join();
+        ::close(master);
+    }
 }
 
 }  // namespace
