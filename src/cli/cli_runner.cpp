@@ -205,13 +205,21 @@ int CliRunner::Record(const CliOptions& o) {
              << " records lost\n";
     };
     recorder.save_buttonClick();
+    // The records are on the disk before the command ends: a disk that fails after the
+    // write is told. A stuck one is waited for a few seconds, and said so.
+    const auto stopRecording = [&] {
+        if (!recorder.RecordingActive()) return;
+        recorder.PushNow(std::chrono::seconds(5), [&] {
+            err_ << "quorvel-cli: " << o.file
+                 << ": waiting for the disk to take the last records\n";
+        });
+        recorder.save_buttonClick();
+    };
     uint64_t frames = 0;
     link_->OnMeasurement = [&](const MeasurementSet&) {
         // The frame that completes the count is the last one recorded, even when more
         // came in the same delivery.
-        if (o.frames && ++frames == *o.frames && recorder.RecordingActive()) {
-            recorder.save_buttonClick();
-        }
+        if (o.frames && ++frames == *o.frames) stopRecording();
     };
     THiResTimer flush(loop_, 1.0);
     flush.SetNeedSynchronization(true);
@@ -219,7 +227,7 @@ int CliRunner::Record(const CliOptions& o) {
     Serve(DeadlineAfter(o.seconds), [&] { return o.frames && frames >= *o.frames; });
     flush.Stop();
     link_->OnMeasurement = nullptr;
-    if (recorder.RecordingActive()) recorder.save_buttonClick();
+    stopRecording();
     recorder.OnWriteFailing = nullptr;
     recorder.OnWritingAgain = nullptr;
     const int status = FinishStream(o.port);

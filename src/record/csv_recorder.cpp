@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "regional/number_text.h"
 #include "regional/text_encoding.h"
@@ -103,6 +104,7 @@ void CsvRecorder::AppendRecord(const std::string& fileName, std::string_view lin
     }
     headerPending_ = false;
     unsynced_ = true;
+    ++writtenSincePush_;
     RecordWritten();
 }
 
@@ -113,41 +115,98 @@ void CsvRecorder::OpenRecordFile(const std::string& fileName) {
     headerPending_ = !openFailed_;
 }
 
+void CsvRecorder::SetFailing(bool& failure, bool on, const std::string& reason) {
+    const bool before = WriteFailing();
+    failure = on;
+    if (on && !before) {
+        writeFailure_ = reason;
+        if (OnWriteFailing) OnWriteFailing();
+    } else if (!on && before && !WriteFailing()) {
+        if (OnWritingAgain) OnWritingAgain();
+        lostInFailure_ = 0;
+    }
+}
+
 void CsvRecorder::RecordLost(const std::string& reason) {
     ++lostRecords_;
     ++lostInFailure_;
-    if (writeFailing_) return;
-    writeFailing_ = true;
-    writeFailure_ = reason;
-    if (OnWriteFailing) OnWriteFailing();
+    if (!writeFailing_) SetFailing(writeFailing_, true, reason);
 }
 
 void CsvRecorder::RecordWritten() {
-    if (!writeFailing_) return;
-    writeFailing_ = false;
-    if (OnWritingAgain) OnWritingAgain();
-    lostInFailure_ = 0;
+    if (writeFailing_) SetFailing(writeFailing_, false, {});
+}
+
+void CsvRecorder::PushEnded(const DiskSync::Outcome& outcome) {
+    const uint64_t records = inPush_;
+    inPush_ = 0;
+    if (outcome.pushed) {
+        if (pushFailing_) SetFailing(pushFailing_, false, {});
+        return;
+    }
+    // What the system kept of them after a failed push is not known: none of them is.
+    lostRecords_ += records;
+    lostInFailure_ += records;
+    SetFailing(pushFailing_, true, outcome.error);
 }
 
 void CsvRecorder::FlushTick() {
+    if (std::optional<DiskSync::Outcome> outcome = diskSync_.TakeOutcome()) PushEnded(*outcome);
     if (!unsynced_ || diskSync_.Busy()) return;
-    if (std::function<void()> job = recordStream_->SyncJob()) diskSync_.Post(std::move(job));
+    if (DiskPush job = recordStream_->SyncJob()) {
+        diskSync_.Post(std::move(job));
+        inPush_ = writtenSincePush_;
+        writtenSincePush_ = 0;
+    }
     unsynced_ = false;
+}
+
+bool CsvRecorder::PushNow(std::chrono::milliseconds limit, const std::function<void()>& waiting) {
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    const auto waitForThePush = [&] {
+        while (diskSync_.Busy()) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited > limit) return false;
+            if (!told && waited > std::chrono::seconds(1) && waiting) {
+                told = true;
+                waiting();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    if (waitForThePush()) {
+        FlushTick();
+        if (waitForThePush()) {
+            FlushTick();  // takes the outcome
+            return true;
+        }
+    }
+    // The disk did not answer: what the pushes hold is not known to be on it.
+    const uint64_t unconfirmed = inPush_ + writtenSincePush_;
+    lostRecords_ += unconfirmed;
+    lostInFailure_ += unconfirmed;
+    inPush_ = writtenSincePush_ = 0;
+    SetFailing(pushFailing_, true, "the disk did not confirm the records");
+    return false;
 }
 
 void CsvRecorder::CloseRecordFile() {
     recordStream_->Close();
     unsynced_ = false;
+    writtenSincePush_ = 0;  // closed without a push: as a file has always been closed
     openFailed_ = false;
     openFileName_.clear();
 }
 
 RecorderCaptions CsvRecorder::SetRecording() {
     if (recordingActive_) {
-        return {"Zatrzymaj zapis", false, writeFailing_ ? "Zapis: błąd zapisu" : "Zapis: aktywny"};
+        return {"Zatrzymaj zapis", false, WriteFailing() ? "Zapis: błąd zapisu" : "Zapis: aktywny"};
     }
     CloseRecordFile();
     writeFailing_ = false;
+    pushFailing_ = false;
     lostInFailure_ = 0;
     return {"Rozpocznij zapis", true, "Zapis: niektywny"};
 }

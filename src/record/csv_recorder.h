@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,8 +79,14 @@ class CsvRecorder final : public MeasurementRecorder {
     RecorderCaptions SetRecording();
     void CloseRecordFile();
     // Once a second (the statistics tick): records written since the last tick are pushed
-    // to the disk, in the background; while an earlier push still runs, at a later tick.
+    // to the disk, in the background; while an earlier push still runs, at a later tick. A
+    // push that failed (the disk failed after the write) loses the records it held, counted
+    // and told like a failed write.
     void FlushTick();
+    // Pushes what is written now and waits for it, at most `limit` (the end of a command);
+    // `waiting` is called once when it takes longer than a second. false when the disk did
+    // not answer in time: the records it was given are counted as lost.
+    bool PushNow(std::chrono::milliseconds limit, const std::function<void()>& waiting);
 
     // Handlers of the recorder's controls.
     RecorderCaptions save_buttonClick();
@@ -87,8 +94,8 @@ class CsvRecorder final : public MeasurementRecorder {
     void file_cntChange(int itemIndex);
 
     // Records are being lost: from the first record that could not be written to the next
-    // one that was.
-    bool WriteFailing() const { return writeFailing_; }
+    // one that was, and from a push to the disk that failed to the next that did not.
+    bool WriteFailing() const { return writeFailing_ || pushFailing_; }
     const std::string& WriteFailure() const { return writeFailure_; }  // the system's text
     // Records lost since recording was switched on, and in the current failure.
     uint64_t LostRecords() const { return lostRecords_; }
@@ -111,6 +118,10 @@ class CsvRecorder final : public MeasurementRecorder {
     void OpenRecordFile(const std::string& fileName);
     void RecordLost(const std::string& reason);
     void RecordWritten();
+    void PushEnded(const DiskSync::Outcome& outcome);
+    // Sets one of the two failures; the owner hears when records start being lost and when
+    // neither failure holds any more.
+    void SetFailing(bool& failure, bool on, const std::string& reason);
 
     const Clock& clock_;
     RegionalSettings regional_;
@@ -124,7 +135,10 @@ class CsvRecorder final : public MeasurementRecorder {
     bool unsynced_ = false;       // written since the last push to the disk
     bool headerPending_ = false;  // the open file has not had its header yet
     bool writeFailing_ = false;
+    bool pushFailing_ = false;
     std::string writeFailure_;
+    uint64_t writtenSincePush_ = 0;  // records written since the last push began
+    uint64_t inPush_ = 0;            // records the running push holds
     uint64_t lostRecords_ = 0;
     uint64_t lostInFailure_ = 0;
     LocalDateTime lineTime_;  // the clock reading of recordLine_

@@ -11,7 +11,7 @@ DiskSync::~DiskSync() {
     if (worker_.joinable()) worker_.join();
 }
 
-bool DiskSync::Post(std::function<void()> job) {
+bool DiskSync::Post(DiskPush job) {
     {
         std::lock_guard lock(mutex_);
         if (job_) return false;
@@ -20,6 +20,13 @@ bool DiskSync::Post(std::function<void()> job) {
     if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
     changed_.notify_all();
     return true;
+}
+
+std::optional<DiskSync::Outcome> DiskSync::TakeOutcome() {
+    std::lock_guard lock(mutex_);
+    std::optional<Outcome> outcome = std::move(outcome_);
+    outcome_.reset();
+    return outcome;
 }
 
 bool DiskSync::Busy() const {
@@ -32,12 +39,14 @@ void DiskSync::Run() {
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || job_; });
         if (!job_) return;  // stopped with nothing to do
-        std::function<void()> job = job_;
+        DiskPush job = job_;
         lock.unlock();
-        job();
+        Outcome outcome;
+        outcome.pushed = job(outcome.error);
         job = nullptr;  // the job's own file handle closes here, off the GUI thread
         lock.lock();
         job_ = nullptr;
+        outcome_ = std::move(outcome);
     }
 }
 

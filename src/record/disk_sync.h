@@ -3,7 +3,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+
+#include "record/record_file.h"
 
 namespace quorvel {
 
@@ -12,7 +16,8 @@ namespace quorvel {
 // hold up the display and the reception for as long.
 //
 // One push at a time: while one runs, Post refuses the next, and the caller tries again at
-// its next tick, so pushes never pile up behind a slow disk.
+// its next tick, so pushes never pile up behind a slow disk. What a push ended with is kept
+// until the caller takes it: a disk that fails after the write is a recording failure.
 //
 // Thread safety: Post and Busy from one thread (the GUI thread); the jobs run on the
 // worker. Destruction waits for a running job.
@@ -23,16 +28,24 @@ class DiskSync {
     DiskSync& operator=(const DiskSync&) = delete;
     ~DiskSync();
 
+    struct Outcome {
+        bool pushed = true;
+        std::string error;  // the system's text when not pushed
+    };
+
     // false, and `job` dropped, while a job is still running.
-    bool Post(std::function<void()> job);
+    bool Post(DiskPush job);
     bool Busy() const;
+    // How the last push ended, once, when it has ended since the last call.
+    std::optional<Outcome> TakeOutcome();
 
   private:
     void Run();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::function<void()> job_;  // the job running or about to run
+    DiskPush job_;  // the job running or about to run
+    std::optional<Outcome> outcome_;
     bool stop_ = false;
     std::thread worker_;  // started by the first job
 };

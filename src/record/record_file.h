@@ -7,6 +7,10 @@
 
 namespace quorvel {
 
+// A push of what was written to the disk: true when the disk has it, otherwise false with
+// the system's text of why not (a USB stick that died, a disk image whose store is full).
+using DiskPush = std::function<bool(std::string& error)>;
+
 // A measurement file opened for appending, as the recorder writes it: the operating system's
 // file, or a stand-in in tests.
 class RecordFile {
@@ -21,7 +25,7 @@ class RecordFile {
     // A job that pushes what was written so far to the disk. It holds a handle of its own
     // to the file, so it may run on another thread, and after Close. Empty when nothing is
     // open.
-    virtual std::function<void()> SyncJob() = 0;
+    virtual DiskPush SyncJob() = 0;
     virtual bool Close() = 0;  // true when nothing was open or the close succeeded
     virtual bool IsOpen() const = 0;
     // The system's text for the last Open or Write that failed.
@@ -40,7 +44,7 @@ class OsRecordFile final : public RecordFile {
 
     bool Open(const std::string& path) override;
     bool Write(const char* bytes, size_t count) override;
-    std::function<void()> SyncJob() override;
+    DiskPush SyncJob() override;
     bool Close() override;
     bool IsOpen() const override { return handle_ != kNoHandle; }
     std::string LastError() const override { return lastError_; }

@@ -45,14 +45,18 @@ bool OsRecordFile::Write(const char* bytes, size_t count) {
     return true;
 }
 
-std::function<void()> OsRecordFile::SyncJob() {
+DiskPush OsRecordFile::SyncJob() {
     if (!IsOpen()) return {};
     // A descriptor of its own: the file may be closed, and its number reused, while the
     // push still runs.
     const int fd = ::fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return {};
     const auto own = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
-    return [fd, own] { ::fdatasync(fd); };
+    return [fd, own](std::string& error) {
+        if (::fdatasync(fd) == 0) return true;
+        error = std::strerror(errno);
+        return false;
+    };
 }
 
 bool OsRecordFile::Close() {

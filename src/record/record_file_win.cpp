@@ -53,7 +53,7 @@ bool OsRecordFile::Write(const char* bytes, size_t count) {
     return false;
 }
 
-std::function<void()> OsRecordFile::SyncJob() {
+DiskPush OsRecordFile::SyncJob() {
     if (!IsOpen()) return {};
     // A handle of its own: the file may be closed while the push still runs.
     HANDLE own = nullptr;
@@ -63,7 +63,11 @@ std::function<void()> OsRecordFile::SyncJob() {
         return {};
     }
     const auto closer = std::shared_ptr<void>(own, [](void* h) { CloseHandle(h); });
-    return [closer] { FlushFileBuffers(closer.get()); };
+    return [closer](std::string& error) {
+        if (FlushFileBuffers(closer.get())) return true;
+        error = SystemErrorText(GetLastError());
+        return false;
+    };
 }
 
 bool OsRecordFile::Close() {

@@ -383,36 +383,95 @@ TEST_F(CsvRecorderTest, PolishLettersInTheFolder) {
         Header() + ";;0;1,250;12,000;13,250;-10,750;\r\n;;1;1,250;12,000;13,250;-10,750;\r\n");
 }
 
-// A disk that takes its time to confirm a push, as a USB stick or a network share may.
-class SlowDiskFile final : public RecordFile {
+// A disk that takes its time to confirm a push, as a USB stick or a network share may, or
+// that fails it, as a dying stick or a disk image whose store filled up does.
+class TestDiskFile final : public RecordFile {
   public:
     // `pushedOn` gets the thread of every push; read it once the recorder is gone.
-    explicit SlowDiskFile(std::vector<std::thread::id>& pushedOn) : pushedOn_(pushedOn) {}
+    TestDiskFile(std::vector<std::thread::id>& pushedOn, std::chrono::milliseconds delay)
+        : pushedOn_(pushedOn), delay_(delay) {}
     bool Open(const std::string& path) override { return file_.Open(path); }
     bool Write(const char* bytes, size_t count) override { return file_.Write(bytes, count); }
     bool Close() override { return file_.Close(); }
     bool IsOpen() const override { return file_.IsOpen(); }
     std::string LastError() const override { return file_.LastError(); }
-    std::function<void()> SyncJob() override {
-        std::function<void()> push = file_.SyncJob();
-        return [this, push] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-            push();
+    DiskPush SyncJob() override {
+        DiskPush push = file_.SyncJob();
+        const bool fail = failing;
+        return [this, push, fail](std::string& error) {
+            std::this_thread::sleep_for(delay_);
             pushedOn_.push_back(std::this_thread::get_id());
+            if (fail) {
+                error = "Input/output error";
+                return false;
+            }
+            return push(error);
         };
     }
+    bool failing = false;  // pushes asked for from now on fail
 
   private:
     std::vector<std::thread::id>& pushedOn_;
+    std::chrono::milliseconds delay_;
     OsRecordFile file_;
 };
+
+// The disk fails after the write: the records of a failed push are lost, counted and told
+// like records that could not be written, until a push goes through again.
+TEST_F(CsvRecorderTest, ADiskThatFailsAfterTheWrite) {
+    std::vector<std::thread::id> pushedOn;
+    auto owned = std::make_unique<TestDiskFile>(pushedOn, std::chrono::milliseconds(0));
+    TestDiskFile& disk = *owned;
+    CsvRecorder failing(clock, RegionalSettings::Polish(), std::move(owned));
+    std::vector<std::string> told;
+    failing.OnWriteFailing = [&] { told.push_back("failing: " + failing.WriteFailure()); };
+    failing.OnWritingAgain = [&] {
+        told.push_back("again: " + std::to_string(failing.LostInFailure()));
+    };
+    failing.file_name_editChange(Path("dying.csv"));
+    failing.save_buttonClick();
+    disk.failing = true;
+    for (int i = 0; i < 5; ++i) failing.RecordMeasurement(kSample);
+    EXPECT_TRUE(failing.PushNow(std::chrono::seconds(10), nullptr));
+    EXPECT_TRUE(failing.WriteFailing());
+    EXPECT_EQ(failing.LostRecords(), 5u);
+    EXPECT_EQ(failing.SetRecording().status, std::string("Zapis: błąd zapisu"));
+    // Records written meanwhile do not end the failure: only a push that goes through.
+    disk.failing = false;
+    for (int i = 0; i < 2; ++i) failing.RecordMeasurement(kSample);
+    EXPECT_TRUE(failing.WriteFailing());
+    EXPECT_TRUE(failing.PushNow(std::chrono::seconds(10), nullptr));
+    EXPECT_FALSE(failing.WriteFailing());
+    EXPECT_EQ(told, (std::vector<std::string>{"failing: Input/output error", "again: 5"}));
+    EXPECT_EQ(failing.LostRecords(), 5u);
+    failing.save_buttonClick();
+}
+
+// A disk that does not answer at the end: it is waited for as long as asked, the wait is
+// told, and the records it holds are counted as lost.
+TEST_F(CsvRecorderTest, AStuckDiskIsWaitedForAndItsRecordsCounted) {
+    std::vector<std::thread::id> pushedOn;
+    CsvRecorder stuck(clock, RegionalSettings::Polish(),
+                      std::make_unique<TestDiskFile>(pushedOn, std::chrono::milliseconds(2500)));
+    stuck.file_name_editChange(Path("stuck.csv"));
+    stuck.save_buttonClick();
+    for (int i = 0; i < 3; ++i) stuck.RecordMeasurement(kSample);
+    int waits = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stuck.PushNow(std::chrono::milliseconds(1500), [&] { ++waits; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(stuck.LostRecords(), 3u);
+    EXPECT_TRUE(stuck.WriteFailing());
+    stuck.save_buttonClick();
+}
 
 // The window's two ticks on their own timers: a display tick every 0.04 s that also takes a
 // record, and the statistics tick that pushes to the disk once a second. A slow push must
 // not stretch the display tick.
 TEST_F(CsvRecorderTest, SlowDiskNeverHoldsUpTheDisplayTick) {
     std::vector<std::thread::id> pushedOn;
-    auto file = std::make_unique<SlowDiskFile>(pushedOn);
+    auto file = std::make_unique<TestDiskFile>(pushedOn, std::chrono::milliseconds(2000));
     std::chrono::steady_clock::duration longestGap{};
     {
         FixedClock clock;
