@@ -1,6 +1,7 @@
 #include "cli/cli_runner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ostream>
 
 #include "cli/stats_command.h"
@@ -156,7 +157,14 @@ void CliRunner::Finish() {
 }
 
 int CliRunner::FinishStream(const std::string& port) {
+    // Ended (a signal, the time up) while waiting for a lost port: the end of the recording
+    // is missing, and that is said.
+    const bool away = link_->connection.WaitingForPort();
     Finish();
+    if (away) {
+        err_ << "quorvel-cli: " << DevicePath(port) << ": ended while the port was still away\n";
+        return kExitNoPort;
+    }
     if (!portLost_ && link_->state.Stats.RxFrames == 0) {
         err_ << "quorvel-cli: " << DevicePath(port) << ": the module did not answer\n";
         return kExitNoAnswer;
@@ -252,6 +260,7 @@ int CliRunner::Get(const CliOptions& o) {
     }
     if (!Connect(o.port)) return kExitNoPort;
     answers_.clear();
+    invalidAnswers_.clear();
     for (ParamCode code : codes) link_->commands.ReadParam(code);
     const auto answered = [&] {
         return std::all_of(codes.begin(), codes.end(),
@@ -261,8 +270,12 @@ int CliRunner::Get(const CliOptions& o) {
     int exit = kExitOk;
     for (size_t i = 0; i < codes.size(); ++i) {
         const auto answer = answers_.find(codes[i]);
+        const auto invalid = invalidAnswers_.find(codes[i]);
         if (answer == answers_.end()) {
             err_ << o.names[i] << ": no answer\n";
+            exit = kExitNoAnswer;
+        } else if (invalid != invalidAnswers_.end()) {
+            err_ << o.names[i] << ": invalid answer: " << invalid->second << '\n';
             exit = kExitNoAnswer;
         } else {
             out_ << o.names[i] << '=' << answer->second << '\n';
@@ -374,12 +387,26 @@ int CliRunner::Action(const CliOptions& o) {
 
 void CliRunner::ShowParamText(ParamCode code, const std::string& text) {
     answers_[code] = text;
+    // An integer outside what the module takes (a float's bits, a NaN) is no value of it.
+    const ParamField* field = FindParamField(code);
+    if (field == nullptr || field->kind != FieldKind::Integer) return;
+    uint64_t value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || value < field->lower || value > field->upper) {
+        invalidAnswers_[code] = text + " is outside " + std::to_string(field->lower) + ".." +
+                                std::to_string(field->upper);
+    }
 }
 
 void CliRunner::SelectParamItem(ParamCode code, uint32_t index) {
     // An index the list does not have leaves the window's list with no selection.
     const ParamField* field = FindParamField(code);
-    answers_[code] = field != nullptr && index < field->items.size() ? field->items[index] : "";
+    const size_t items = field != nullptr ? field->items.size() : 0;
+    answers_[code] = index < items ? field->items[index] : "";
+    if (index >= items) {
+        invalidAnswers_[code] =
+            "item " + std::to_string(index) + " of a list of " + std::to_string(items);
+    }
 }
 
 void CliRunner::ShowFirmware(const std::string& text) {

@@ -61,7 +61,8 @@ class CliRunner final : private ParamFieldSink {
     EventLoop loop_;
     std::unique_ptr<DeviceLink> link_;
     int decimals_ = 2;
-    std::map<int, std::string> answers_;  // by code; pcFirmware for the firmware
+    std::map<int, std::string> answers_;         // by code; pcFirmware for the firmware
+    std::map<int, std::string> invalidAnswers_;  // answers that are no value of their field
     bool portLost_ = false;
     std::string portName_;
     static std::atomic<bool> stopRequested_;

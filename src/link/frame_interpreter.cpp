@@ -8,7 +8,19 @@
 namespace quorvel {
 
 std::string FirmwareText(const uint8_t* frame) {
-    return Latin1ToUtf8(std::string_view(reinterpret_cast<const char*>(frame + 4), 4));
+    // The module's bytes are shown, not obeyed: a control byte (an escape sequence would
+    // clear the user's terminal) is written as \xNN.
+    std::string text;
+    for (size_t i = 4; i < 8; ++i) {
+        const uint8_t byte = frame[i];
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            text += std::string{'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        } else {
+            text += Latin1ToUtf8(std::string_view(reinterpret_cast<const char*>(&frame[i]), 1));
+        }
+    }
+    return text;
 }
 
 void FrameInterpreter::ProcessFrame(const uint8_t* frame, size_t /*length*/) {

@@ -15,6 +15,8 @@
 
 #include "cli/cli_runner.h"
 #include "link/frame_builder.h"
+#include "link/frame_codec.h"
+#include "link/param_code.h"
 #include "sim/pty_module_server.h"
 
 namespace quorvel {
@@ -259,6 +261,32 @@ TEST_F(CliTest, GetWithoutAnswer) {
     EXPECT_EQ(cli.err, "calib1: cannot be read\n");
 }
 
+// A module that answers what no field holds: a float's NaN in an integer, an item the list
+// does not have, and bytes that would steer the terminal as its firmware.
+TEST_F(CliTest, HostileAnswersAreInvalidAndShownEscaped) {
+    PtyModuleServer::Options options;
+    options.streaming = false;
+    options.answerCommands = false;
+    auto module = Module(options);
+    std::thread answers([&] {
+        std::this_thread::sleep_for(300ms);
+        const auto nan = MakeIntFrame(kTypeRead, pcUart, 0x7FC00000);
+        const auto item = MakeIntFrame(kTypeRead, pcMode1, 7);
+        const auto firmware = MakeIntFrame(kTypeRead, pcFirmware, 0x4A325B1B);  // ESC [ 2 J
+        for (const auto& frame : {nan, item, firmware}) {
+            module->SendRaw(std::vector<uint8_t>(frame.begin(), frame.end()));
+        }
+    });
+    const int exit = cli.Run({"get", "--port", module->SlavePath(), "--timeout-ms", "2000", "uart",
+                              "mode1", "firmware"});
+    answers.join();
+    EXPECT_EQ(exit, kExitNoAnswer);
+    EXPECT_EQ(cli.err,
+              "uart: invalid answer: 2143289344 is outside 0..100\n"
+              "mode1: invalid answer: item 7 of a list of 4\n");
+    EXPECT_EQ(cli.out.substr(0, cli.out.find("rx=")), "firmware=\\x1b[2J\n");
+}
+
 // A port with nothing behind it: no readouts that were never read, nothing set, exit 4; a
 // name from /dev is named with its path.
 TEST_F(CliTest, PortWithNoModuleBehindIt) {
@@ -386,6 +414,26 @@ TEST_F(CliTest, RecordKeepsTheConnection) {
     const std::string last = LastLine(cli.out);
     ASSERT_TRUE(std::regex_match(last, counters, std::regex(R"(rx=(\d+) tx=2 err=\d+)"))) << last;
     EXPECT_EQ(std::stoi(counters[1]), expected + 2);  // every record and both firmware answers
+}
+
+// Ended while waiting for the port that was lost: the missing end is said, exit 3.
+TEST_F(CliTest, EndedWhileThePortIsStillAway) {
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    auto module = Module(options);
+    std::thread outage([&] {
+        std::this_thread::sleep_for(500ms);
+        module->HangUp();
+        std::this_thread::sleep_for(500ms);
+        CliRunner::RequestStop();  // as SIGTERM does
+    });
+    const std::string port = module->SlavePath();
+    const int exit = cli.Run({"record", "--port", port, "--file", Path("a.csv"), "--columns",
+                              "counter", "--keep-connection"});
+    outage.join();
+    EXPECT_EQ(exit, kExitNoPort);
+    EXPECT_EQ(cli.err, "quorvel-cli: " + port + ": port lost, waiting for it to return\n" +
+                           "quorvel-cli: " + port + ": ended while the port was still away\n");
 }
 
 TEST_F(CliTest, MonitorOnTheDemoModule) {

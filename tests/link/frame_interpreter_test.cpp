@@ -89,11 +89,16 @@ TEST(FrameInterpreter, CodesWithoutAnswerChangeNothing) {
     }
 }
 
-TEST(FrameInterpreter, FirmwareBytesAreLatin1) {
+TEST(FrameInterpreter, FirmwareBytesAreLatin1AndControlBytesAreShownEscaped) {
     Interpreter it;
     it.Process(MakeIntFrame(kTypeRead, pcFirmware, int32_t(0x41E93156)));  // 'V' '1' 'é' 'A'
-    EXPECT_EQ(it.fields.calls, std::vector<std::string>{"firmware V1\xC3\xA9"
-                                                        "A"});
+    // ESC [ 2 J would clear the terminal of the command line.
+    it.Process(MakeIntFrame(kTypeRead, pcFirmware, int32_t(0x4A325B1B)));
+    it.Process(MakeIntFrame(kTypeRead, pcFirmware, int32_t(0x00853156)));  // 'V' '1' NEL NUL
+    EXPECT_EQ(it.fields.calls,
+              (std::vector<std::string>{"firmware V1\xC3\xA9"
+                                        "A",
+                                        "firmware \\x1b[2J", "firmware V1\\x85\\x00"}));
 }
 
 TEST(FrameInterpreter, MeasurementUpdatesTheSetThenRecordsOnce) {
