@@ -26,6 +26,13 @@ status=0
     export QT_PLUGIN_PATH="Z:$QUORVEL_QT_MINGW_PREFIX/plugins"
     export QT_QPA_PLATFORM=offscreen
     export WINEPREFIX="$PWD/build/windows-gui/wineprefix"
+    # A prefix whose first start was cut short cannot even load kernel32: made anew once.
+    works() { scripts/wine-run.sh cmd /c exit > /dev/null 2>&1; }
+    if ! works; then
+        /usr/lib/wine/wineserver -k 2> /dev/null || true
+        rm -rf "$WINEPREFIX"
+        works || echo "the Wine prefix $WINEPREFIX does not start"
+    fi
     # Qt's Polish texts where a deployment puts them, in "translations" beside the program.
     mkdir -p build/windows-gui/tests/app/translations
     cp /usr/share/qt6/translations/qtbase_pl.qm build/windows-gui/tests/app/translations/

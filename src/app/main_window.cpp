@@ -187,7 +187,13 @@ void TFMain::FormDestroy() {
 void TFMain::LoadSettings() {
     ProfileFile file(settingsPath_);
     AppOptions o;
-    if (!LoadOptions(file, regional_, o)) {
+    if (file.TooLarge()) {
+        // No settings file is that large: it is left as it is, and not written at the end.
+        errorBox_(QStringLiteral("%1 is too large to be a settings file: the defaults are used "
+                                 "and it is left as it is.")
+                      .arg(QString::fromStdString(settingsPath_)));
+        o = DefaultOptions(regional_);
+    } else if (!LoadOptions(file, regional_, o)) {
         // The start-up still completes, with the defaults: a window half set up helps nobody.
         errorBox_(
             QStringLiteral("Unable to write to %1.").arg(QString::fromStdString(settingsPath_)));
@@ -268,6 +274,7 @@ bool TFMain::SaveSettings() {
     o.keepConnection = keepConnection_->isChecked();
     o.saveMsec = save_msec->isChecked();
     ProfileFile file(settingsPath_);
+    if (file.TooLarge()) return false;  // said at the start
     if (SaveOptions(file, regional_, o)) return true;
     errorBox_(QStringLiteral("Unable to write to %1.").arg(QString::fromStdString(settingsPath_)));
     return false;

@@ -41,7 +41,8 @@ constexpr int32_t kDaySeconds = 86400;
 
 class Reader {
   public:
-    Reader(const ProfileFile& file) : file_(file) {}
+    // The file is read once for all the keys.
+    Reader(const ProfileFile& file) : file_(file.Snapshot()) {}
     std::string Text(const char* key, const std::string& fallback) {
         return file_.ReadString(kOptionsSection, key, fallback);
     }
@@ -51,7 +52,7 @@ class Reader {
     bool Flag(const char* key, bool fallback) { return Integer(key, fallback ? 1 : 0) != 0; }
 
   private:
-    const ProfileFile& file_;
+    ProfileFile file_;
 };
 
 // Collects the keys in their order and writes them to the file in one go: one new file,

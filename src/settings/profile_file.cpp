@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace quorvel {
@@ -75,35 +76,80 @@ bool ProfileFile::Exists() const {
     return in.good();
 }
 
-std::vector<std::string> ProfileFile::Load() const {
-    std::vector<std::string> lines;
-    std::ifstream in(FilePath(path_), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        lines.push_back(line);
-    }
-    return lines;
+ProfileFile ProfileFile::Snapshot() const {
+    ProfileFile snapshot(path_);
+    snapshot.snapshot_ = std::make_shared<const Content>(Load());
+    return snapshot;
 }
 
-bool ProfileFile::Store(const std::vector<std::string>& lines) const {
-    const std::string fresh = path_ + ".new";
+bool ProfileFile::TooLarge() const {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(FilePath(path_), error);
+    return !error && size > kMaxBytes;
+}
+
+ProfileFile::Content ProfileFile::Load() const {
+    if (snapshot_) return *snapshot_;
+    Content content;
+    if (TooLarge()) {
+        content.refused = true;
+        return content;
+    }
+    std::ifstream in(FilePath(path_), std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (text.rfind("\xFF\xFE", 0) == 0) {
+        content.encoding = Encoding::Utf16;
+        text = Utf16LeToUtf8(std::string_view(text).substr(2));
+    } else if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.erase(0, 3);
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        content.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return content;
+}
+
+bool ProfileFile::Store(const Content& content) const {
+    if (content.refused) return false;
+    // A link stays a link: the new file takes its target's place.
+    std::error_code linkError;
+    std::filesystem::path target = FilePath(path_);
+    if (std::filesystem::is_symlink(target, linkError)) {
+        target = std::filesystem::weakly_canonical(target, linkError);
+        if (linkError) return false;
+    }
+    std::filesystem::path fresh = target;
+    fresh += ".new";
+    std::string text;
+    for (const std::string& line : content.lines) text += line + "\r\n";
+    if (content.encoding == Encoding::Utf16) text = "\xFF\xFE" + Utf8ToUtf16Le(text);
     {
-        std::ofstream out(FilePath(fresh), std::ios::binary | std::ios::trunc);
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        for (const std::string& line : lines) out << line << "\r\n";
+        out << text;
         out.close();
-        if (out.good() && ReplaceWithNewFile(fresh, path_)) return true;
+        const std::u8string freshName = fresh.u8string();
+        const std::u8string targetName = target.u8string();
+        if (out.good() && ReplaceWithNewFile(std::string(freshName.begin(), freshName.end()),
+                                             std::string(targetName.begin(), targetName.end()))) {
+            return true;
+        }
     }
     std::error_code ignored;
-    std::filesystem::remove(FilePath(fresh), ignored);
+    std::filesystem::remove(fresh, ignored);
     return false;
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
                                     const std::string& fallback) const {
-    const std::vector<std::string> lines = Load();
+    const Content content = Load();
+    const std::vector<std::string>& lines = content.lines;
     size_t begin = 0;
     size_t end = 0;
     FindSection(lines, section, begin, end);
@@ -117,7 +163,7 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
             value = value.substr(1, value.size() - 2);
         }
         if (value.size() > kMaxValue) value.resize(kMaxValue);
-        return FromProfileText(value);
+        return content.encoding == Encoding::Utf16 ? value : FromProfileText(value);
     }
     return fallback;
 }
@@ -134,14 +180,16 @@ bool ProfileFile::WriteString(const std::string& section, const std::string& key
 }
 
 bool ProfileFile::WriteStrings(const std::string& section, const KeyValues& values) {
-    std::vector<std::string> lines = Load();
-    for (const auto& [key, value] : values) SetKey(lines, section, key, value);
-    return Store(lines);
+    Content content = ProfileFile(path_).Load();  // a snapshot's file as it is now
+    for (const auto& [key, value] : values) SetKey(content, section, key, value);
+    return Store(content);
 }
 
-void ProfileFile::SetKey(std::vector<std::string>& lines, const std::string& section,
-                         const std::string& key, const std::string& value) {
-    const std::string line = key + "=" + ToProfileText(value);
+void ProfileFile::SetKey(Content& content, const std::string& section, const std::string& key,
+                         const std::string& value) const {
+    std::vector<std::string>& lines = content.lines;
+    const std::string line =
+        key + "=" + (content.encoding == Encoding::Utf16 ? value : ToProfileText(value));
     size_t begin = 0;
     size_t end = 0;
     FindSection(lines, section, begin, end);
@@ -162,6 +210,73 @@ void ProfileFile::SetKey(std::vector<std::string>& lines, const std::string& sec
     size_t at = end;
     while (at > begin && Trim(lines[at - 1]).empty()) --at;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+std::string Utf16LeToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unit = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Utf8ToUtf16Le(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    const auto put = [&](uint32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        const auto byte = static_cast<uint8_t>(utf8[i]);
+        const size_t length = byte < 0x80    ? 1
+                              : byte >= 0xF0 ? 4
+                              : byte >= 0xE0 ? 3
+                              : byte >= 0xC0 ? 2
+                                             : 0;
+        if (length == 0 || i + length > utf8.size()) {
+            put(0xFFFD);  // not UTF-8
+            ++i;
+            continue;
+        }
+        uint32_t c = length == 1 ? byte : byte & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
 }
 
 bool ParseProfileInteger(const std::string& text, int32_t& value) {

@@ -128,7 +128,13 @@ done
 # the system's code page) in the viewer: its title names the file and the recording's span.
 polish "$wine" "$folder/quorvel-analog.exe" "$csv_name" > "$work/app.log" 2>&1 &
 app_pid=$!
-viewer=$(timeout 60 xdotool search --sync --onlyvisible --name "^pomiary z wejść\.csv \(" | head -1)
+# Searched again until found: a search that meets the splash window as it goes fails.
+viewer=""
+for _ in $(seq 120); do
+    viewer=$(xdotool search --onlyvisible --name '^pomiary z wejść\.csv \(' 2>/dev/null | head -1)
+    [ -n "$viewer" ] && break
+    sleep 0.5
+done
 if [ -n "$viewer" ]; then
     title=$(xdotool getwindowname "$viewer")
     grep -qE "^pomiary z wejść\.csv \([0-9].*[0-9] – [0-9].*[0-9]\) - Quorvel Analog$" <<< "$title" ||

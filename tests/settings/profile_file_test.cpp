@@ -102,6 +102,48 @@ TEST_F(ProfileFileTest, ByteOrderMarkAndAFailedWrite) {
     fs::remove(blocker);
 }
 
+// Settings files from other editors: Notepad's "Unicode" is read and kept UTF-16, a link
+// is written through to its target, and a file of absurd size is neither read nor written.
+TEST_F(ProfileFileTest, FilesFromOtherEditors) {
+    const std::string utf16 = "\xFF\xFE" + Utf8ToUtf16Le(
+                                               "[Options]\r\nCh1Name=Napięcie 😀\r\n"
+                                               "KeepConnection=1\r\n");
+    Write(utf16);
+    ProfileFile file(path.string());
+    EXPECT_EQ(file.ReadString("Options", "Ch1Name", "-"), "Napięcie 😀");
+    EXPECT_EQ(file.Snapshot().ReadInteger("Options", "KeepConnection", 0), 1);
+    ASSERT_TRUE(file.WriteString("Options", "Ch2Name", "Prąd"));
+    EXPECT_EQ(Read(), "\xFF\xFE" + Utf8ToUtf16Le("[Options]\r\nCh1Name=Napięcie 😀\r\n"
+                                                 "KeepConnection=1\r\nCh2Name=Prąd\r\n"));
+
+#ifndef _WIN32  // making a link asks Windows for a privilege a user lacks
+    const fs::path target = path.string() + ".target";
+    std::ofstream(target, std::ios::binary) << "[Options]\r\nA=1\r\n";
+    fs::remove(path);
+    fs::create_symlink(target, path);
+    ASSERT_TRUE(file.WriteString("Options", "A", "2"));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(Read(), "[Options]\r\nA=2\r\n");
+    fs::remove(path);
+    fs::remove(target);
+#endif
+
+    Write("[Options]\r\nA=1\r\n");
+    fs::resize_file(path, ProfileFile::kMaxBytes + 1);  // sparse: nothing is written
+    EXPECT_TRUE(file.TooLarge());
+    EXPECT_EQ(file.ReadString("Options", "A", "-"), "-");
+    EXPECT_FALSE(file.WriteString("Options", "A", "2"));
+    EXPECT_EQ(fs::file_size(path), ProfileFile::kMaxBytes + 1);
+}
+
+TEST(ProfileText, Utf16RoundTrip) {
+    for (const char* text : {"", "ascii", "Łódź ąę", "😀 z", "\xE2\x82\xAC"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Utf16LeToUtf8(Utf8ToUtf16Le(text)), text);
+    }
+    EXPECT_EQ(Utf16LeToUtf8(std::string("\x00\xD8", 2)), "\xEF\xBF\xBD");  // a lone surrogate
+}
+
 // A program folder with Polish letters, as C:\Users\Michał has: the file is found, read and
 // written by its UTF-8 name, and its ANSI contents stay as they are.
 TEST(ProfileFileFolder, PolishLettersInThePath) {
