@@ -1,6 +1,7 @@
 #include "app/settings_location.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
 
 namespace quorvel {
@@ -26,12 +27,24 @@ QString UserFolder() {
 }  // namespace
 
 QString SettingsPath(const QString& programFolder) {
-    QString folder = programFolder;
-    if (!CanWriteIn(folder)) {
-        folder = UserFolder();
-        QDir().mkpath(folder);
+    return SettingsPath(programFolder, CanWriteIn(programFolder));
+}
+
+QString SettingsPath(const QString& programFolder, bool programFolderWritable) {
+    const QString name = QStringLiteral("config.ini");
+    if (programFolderWritable) {
+        return QDir::toNativeSeparators(QDir(programFolder).filePath(name));
     }
-    return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("config.ini")));
+    const QString folder = UserFolder();
+    QDir().mkpath(folder);
+    const QString own = QDir(folder).filePath(name);
+    const QString administrators = QDir(programFolder).filePath(name);
+    if (!QFile::exists(own) && QFile::exists(administrators)) {
+        QFile::copy(administrators, own);
+        // A copy of a read-only file is read-only: the user's own must be written at exit.
+        QFile(own).setPermissions(QFile(own).permissions() | QFileDevice::WriteOwner);
+    }
+    return QDir::toNativeSeparators(own);
 }
 
 }  // namespace quorvel

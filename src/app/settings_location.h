@@ -9,6 +9,10 @@ namespace quorvel {
 // "Program Files" or /usr/bin, a read-only share) in the user's own folder,
 // %APPDATA%\Quorvel Analog on Windows and $XDG_CONFIG_HOME/quorvel-analog (by default
 // ~/.config/quorvel-analog) elsewhere, which is created when missing. Native separators.
+// Settings that an administrator put beside a program the user cannot write to are the
+// start of the user's own: copied into the user's folder when there are none there yet.
 QString SettingsPath(const QString& programFolder);
+// The same, told whether the program's folder can be written.
+QString SettingsPath(const QString& programFolder, bool programFolderWritable);
 
 }  // namespace quorvel

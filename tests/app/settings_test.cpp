@@ -226,6 +226,39 @@ TEST(SettingsLocation, BesideTheProgramOrInTheUsersFolder) {
 #endif
 }
 
+// Settings an administrator put beside a program that the user cannot write to: they are
+// the start of the user's own copy, which is never overwritten by them again.
+TEST(SettingsLocation, AnAdministratorsSettingsAreTheStartOfTheUsersOwn) {
+    QTemporaryDir program;
+    QTemporaryDir home;
+    QFile administrators(QDir(program.path()).filePath("config.ini"));
+    ASSERT_TRUE(administrators.open(QIODevice::WriteOnly));
+    administrators.write("[Options]\r\nKeepConnection=1\r\n");
+    administrators.close();
+    administrators.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
+#ifdef _WIN32
+    const char* variable = "APPDATA";
+    const QString own = QDir(home.path()).filePath("Quorvel Analog/config.ini");
+#else
+    const char* variable = "XDG_CONFIG_HOME";
+    const QString own = QDir(home.path()).filePath("quorvel-analog/config.ini");
+#endif
+    const QByteArray saved = qgetenv(variable);
+    qputenv(variable, home.path().toLocal8Bit());
+    const QString path = SettingsPath(program.path(), false);
+    EXPECT_EQ(path, QDir::toNativeSeparators(own));
+    QFile copy(own);
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));  // the user's own can be written
+    EXPECT_EQ(copy.readAll(), "[Options]\r\nKeepConnection=1\r\n");
+    copy.resize(0);
+    copy.write("[Options]\r\nKeepConnection=0\r\n");
+    copy.close();
+    SettingsPath(program.path(), false);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "[Options]\r\nKeepConnection=0\r\n");
+    qputenv(variable, saved);
+}
+
 // Settings files people really have: a window position on a monitor that is gone, readout
 // positions outside the list.
 TEST_F(SettingsTest, PositionsThatCannotBeUsed) {
