@@ -12,7 +12,6 @@ namespace quorvel {
 namespace {
 
 int wakeFds[2] = {-1, -1};
-bool exitRequested = false;
 
 extern "C" void OnExitSignal(int) {
     const char byte = 1;
@@ -21,10 +20,6 @@ extern "C" void OnExitSignal(int) {
 
 }  // namespace
 
-bool ExitRequested() {
-    return exitRequested;
-}
-
 void QuitOnExitSignals() {
     if (::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, qApp);
@@ -32,8 +27,7 @@ void QuitOnExitSignals() {
         char bytes[16];
         while (::read(wakeFds[0], bytes, sizeof bytes) > 0) {
         }
-        exitRequested = true;
-        QCoreApplication::quit();
+        EndByExitSignal();
     });
     struct sigaction action {};
     action.sa_handler = OnExitSignal;
@@ -41,10 +35,7 @@ void QuitOnExitSignals() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     if (auto* gui = qobject_cast<QGuiApplication*>(qApp)) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp, [] {
-            exitRequested = true;
-            QCoreApplication::quit();
-        });
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp, [] { EndByExitSignal(); });
     }
 }
 

@@ -9,16 +9,9 @@
 namespace quorvel {
 namespace {
 
-bool exitRequested = false;
-
 BOOL WINAPI OnConsoleEvent(DWORD) {
     QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            exitRequested = true;
-            QCoreApplication::quit();
-        },
-        Qt::QueuedConnection);
+        qApp, [] { EndByExitSignal(); }, Qt::QueuedConnection);
     // The system ends the process when this returns: give the exit sequence its time.
     Sleep(5000);
     return TRUE;
@@ -26,17 +19,10 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 
 }  // namespace
 
-bool ExitRequested() {
-    return exitRequested;
-}
-
 void QuitOnExitSignals() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     if (auto* gui = qobject_cast<QGuiApplication*>(qApp)) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp, [] {
-            exitRequested = true;
-            QCoreApplication::quit();
-        });
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, qApp, [] { EndByExitSignal(); });
     }
 }
 

@@ -328,29 +328,38 @@ TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
 }
 
 // The real program with a settings file that cannot be written, ended by SIGTERM: the
-// message goes to standard error and the program ends within seconds, waiting for nobody.
+// message goes to standard error and the program ends within seconds, waiting for nobody;
+// also when the file could not even be made at the start and its box waits for a click.
 TEST_F(SettingsTest, SigtermWithAnUnwritableSettingsFileEndsAtOnce) {
     const QString program = dir.filePath("quorvel-analog");
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_ANALOG_PATH), program));
-    Write(Config(), "[Options]\r\nCh1Name=Temperatura\r\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("config.ini.new")));  // no new file
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        execl(program.toLocal8Bit().constData(), "quorvel-analog", static_cast<char*>(nullptr));
-        _exit(127);
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "a box at the exit" : "a box at the start");
+        if (fileThere) Write(Config(), "[Options]\r\nCh1Name=Temperatura\r\n");
+        if (!fileThere) QFile::remove(Config());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            execl(program.toLocal8Bit().constData(), "quorvel-analog", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep((fileThere ? 2500 : 1000) * 1000);
+        kill(child, SIGTERM);
+        QElapsedTimer exiting;
+        exiting.start();
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0 && exiting.elapsed() < 10000) {
+            usleep(20 * 1000);
+        }
+        if (exiting.elapsed() >= 10000) kill(child, SIGKILL);
+        ASSERT_TRUE(WIFEXITED(status)) << "still running after 10 s";
+        EXPECT_LT(exiting.elapsed(), 5000);
+        if (fileThere) {
+            EXPECT_EQ(Read(Config()), QByteArray("[Options]\r\nCh1Name=Temperatura\r\n"));
+        }
     }
-    usleep(2500 * 1000);
-    kill(child, SIGTERM);
-    QElapsedTimer exiting;
-    exiting.start();
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0 && exiting.elapsed() < 10000) usleep(20 * 1000);
-    if (exiting.elapsed() >= 10000) kill(child, SIGKILL);
-    ASSERT_TRUE(WIFEXITED(status)) << "still running after 10 s";
-    EXPECT_LT(exiting.elapsed(), 5000);
-    EXPECT_EQ(Read(Config()), QByteArray("[Options]\r\nCh1Name=Temperatura\r\n"));  // kept
 }
 
 #endif
