@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -185,6 +186,18 @@ void TFMain::FormDestroy() {
 }
 
 void TFMain::LoadSettings() {
+    // A second window started from the same folder (two modules on one PC) would write the
+    // same file at its exit, and the last one closed would win: only the first one saves.
+    // The lock names its process, so one left by a crash is taken over.
+    settingsLock_ = std::make_unique<QLockFile>(QString::fromStdString(settingsPath_ + ".lock"));
+    settingsLock_->setStaleLockTime(0);
+    ownsSettings_ =
+        settingsLock_->tryLock(0) || settingsLock_->error() != QLockFile::LockFailedError;
+    if (!ownsSettings_) {
+        errorBox_(Text("Program jest już uruchomiony z tym samym plikiem ustawień (%1). "
+                       "Ustawienia tego okna nie zostaną zapisane.")
+                      .arg(QDir::toNativeSeparators(QString::fromStdString(settingsPath_))));
+    }
     ProfileFile file(settingsPath_);
     AppOptions o;
     if (file.TooLarge()) {
@@ -250,6 +263,7 @@ void TFMain::MoveOntoAScreen(QPoint topLeft) {
 }
 
 bool TFMain::SaveSettings() {
+    if (!ownsSettings_) return false;  // the window that started first saves them
     AppOptions o;
     for (int i = 0; i < 4; ++i) o.units[i] = params_.UnitField(i)->text().toStdString();
     for (int i = 0; i < 4; ++i) o.names[i] = params_.NameField(i)->text().toStdString();

@@ -24,6 +24,7 @@ class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -120,6 +121,8 @@ class TFMain : public QWidget {
 
     RegionalSettings regional_;
     std::string settingsPath_;
+    std::unique_ptr<QLockFile> settingsLock_;
+    bool ownsSettings_ = true;  // no other window of this settings file was there first
     std::function<void(const QString&)> errorBox_;
     QtGuiThread gui_;
     SystemClock clock_;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
@@ -208,6 +209,29 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(Find<QLineEdit>(*window, "chmin")->text(), QStringLiteral("-1,00"));
     window.reset();
     EXPECT_EQ(errors.size(), 2);  // and again at exit
+}
+
+// Two windows on one settings file (two modules on one PC): the second says that it will not
+// save, and does not; the first one's settings are kept. A lock that a crash left behind
+// (its process is gone) is taken over.
+TEST_F(SettingsTest, TwoWindowsOnOneSettingsFile) {
+    auto first = Open(Config());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    auto second = Open(Config());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("nie zostaną zapisane")));
+    Find<QLineEdit>(*first, "unit1")->setText(QStringLiteral("bar"));
+    Find<QLineEdit>(*second, "unit1")->setText(QStringLiteral("mA"));
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(Read(Config()).contains("Ch1Unit=bar\r\n"));
+
+    // The lock of a process that no longer runs.
+    Write(Config() + ".lock",
+          "999999999\nquorvel-analog\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    errors.clear();
+    auto after = Open(Config());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 // A program folder that cannot be written keeps its settings in the user's folder instead.
