@@ -109,6 +109,9 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
     };
     link_->connection.OnLinkLost = [this] { PaintConnection(); };
     link_->connection.OnWaitingForPort = [this] { PaintConnection(); };
+    link_->connection.OnOtherModule = [this](const std::string&, const std::string&) {
+        PaintConnection();  // "Połączony z innym modułem"
+    };
     link_->connection.OnConnectedAgain = [this] { PaintConnection(); };
     // Records being lost, and writing working again, show at once.
     link_->recorder.OnWriteFailing = [this] { PaintRecordingHealth(); };

@@ -73,6 +73,12 @@ CliRunner::CliRunner(std::ostream& out, std::ostream& err, RegionalSettings regi
     };
     link_->connection.OnConnectedAgain = [this] {
         err_ << "quorvel-cli: " << DevicePath(portName_) << ": connected again\n";
+        reconnectedAt_ = SteadyClock::now();
+        measurementsAtReconnect_ = link_->MeasurementCount();
+    };
+    link_->connection.OnOtherModule = [this](const std::string& was, const std::string& now) {
+        err_ << "quorvel-cli: " << DevicePath(portName_) << ": another module came back (firmware "
+             << now << ", was " << was << "); its records follow a header of their own\n";
     };
 }
 
@@ -139,7 +145,23 @@ bool CliRunner::Connect(const std::string& port, bool keepConnection) {
 void CliRunner::Serve(SteadyClock::time_point deadline, const std::function<bool()>& done) {
     while (!done() && !stopRequested_.load() && !portLost_ && SteadyClock::now() < deadline) {
         loop_.RunUntil(std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(20)));
+        SilenceAfterReconnect();
     }
+}
+
+void CliRunner::SilenceAfterReconnect() {
+    // A device that came back at the path but sends nothing is said to, once.
+    constexpr auto kSilence = std::chrono::seconds(5);
+    if (!reconnectedAt_) return;
+    if (link_->MeasurementCount() != measurementsAtReconnect_) {
+        reconnectedAt_.reset();
+        return;
+    }
+    if (SteadyClock::now() - *reconnectedAt_ < kSilence) return;
+    err_ << "quorvel-cli: " << DevicePath(portName_)
+         << ": connected again, but no measurements for "
+         << std::chrono::duration_cast<std::chrono::seconds>(kSilence).count() << " s\n";
+    reconnectedAt_.reset();
 }
 
 void CliRunner::Finish() {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ class CliRunner final : private ParamFieldSink {
     int FinishStream(const std::string& port);
     // Serves the loop until `done`, the deadline, a stop request or the port's loss.
     void Serve(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done);
+    // Says so when a port that came back has sent no measurement for a while.
+    void SilenceAfterReconnect();
 
     int ParamDecimals() const override { return decimals_; }
     void ShowParamText(ParamCode code, const std::string& text) override;
@@ -65,6 +68,8 @@ class CliRunner final : private ParamFieldSink {
     std::map<int, std::string> invalidAnswers_;  // answers that are no value of their field
     bool portLost_ = false;
     std::string portName_;
+    std::optional<std::chrono::steady_clock::time_point> reconnectedAt_;
+    uint64_t measurementsAtReconnect_ = 0;
     static std::atomic<bool> stopRequested_;
 };
 

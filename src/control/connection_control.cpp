@@ -30,6 +30,9 @@ ConnectionControl::ConnectionControl(LinkState& link, FrameReceiver& receiver, T
         } else if (code == kListenerOpened && waiting_) {
             waiting_ = false;
             receiver_.Reset();  // half a frame from before the loss is no frame
+            // Whatever appears at the path is not yet known to be the module that was lost.
+            awaitingIdentity_ = true;
+            recorder_.HoldRecords();
             LinkUp();
             if (OnConnectedAgain) OnConnectedAgain();
         }
@@ -48,8 +51,26 @@ void ConnectionControl::ConnectButtonClick(const std::string& deviceBoxText) {
     }
 }
 
+void ConnectionControl::FirmwareAnswered(const std::string& firmware) {
+    if (!awaitingIdentity_) {
+        if (firmware_.empty()) firmware_ = firmware;
+        return;
+    }
+    awaitingIdentity_ = false;
+    const bool other = !firmware_.empty() && firmware != firmware_;
+    recorder_.ReleaseRecords(other);
+    if (other) {
+        const std::string was = firmware_;
+        firmware_ = firmware;
+        view_.statusPanel = "Połączony z innym modułem   " + portText_ + ":" + kLineSettings;
+        if (OnOtherModule) OnOtherModule(was, firmware);
+    }
+}
+
 void ConnectionControl::Connect(const std::string& deviceBoxText) {
     receiver_.Reset();
+    firmware_.clear();
+    awaitingIdentity_ = false;
     try {
         com_.SetActive(true);
         portText_ = deviceBoxText;
@@ -74,6 +95,7 @@ void ConnectionControl::LinkUp() {
 
 void ConnectionControl::Disconnect() {
     waiting_ = false;
+    awaitingIdentity_ = false;
     link_.Connected = false;
     com_.SetActive(false);
     view_.deviceBoxEnabled = true;

@@ -39,7 +39,9 @@ inline constexpr const char* kLineSettings = "115200:8:n:1";
 // user sees. A port lost while connected (an unplugged adapter) is shown as a disconnect,
 // with the recording file closed and everything written so far kept; unless the port
 // component keeps the connection: then the link waits for the port ("Oczekiwanie na port"),
-// the recording stays open, and when the port comes back the connect steps run again.
+// the recording stays open, and when the port comes back the connect steps run again. Its
+// firmware answer then tells whether the same module came back: another one's records start
+// with the header line again, as a new run of the file.
 //
 // Thread safety: GUI thread only, like the receiver and the commands it works with.
 class ConnectionControl {
@@ -67,6 +69,12 @@ class ConnectionControl {
     std::function<void()> OnWaitingForPort;
     std::function<void()> OnConnectedAgain;
 
+    // The module's firmware answer. After a reconnect it tells whether the module that came
+    // back is the one that was lost; the recording waits for it (CsvRecorder::HoldRecords).
+    void FirmwareAnswered(const std::string& firmware);
+    // Another module came back at the port: its records go on under a header of their own.
+    std::function<void(const std::string& was, const std::string& now)> OnOtherModule;
+
   private:
     void Connect(const std::string& deviceBoxText);
     void Disconnect();
@@ -84,6 +92,8 @@ class ConnectionControl {
     std::string lastConnectError_;
     std::string portText_;  // the port list's text of the port connected to
     bool waiting_ = false;
+    std::string firmware_;           // of the module connected to, once it has said
+    bool awaitingIdentity_ = false;  // reconnected, the firmware answer not come yet
 };
 
 }  // namespace quorvel

@@ -9,9 +9,10 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     : recorder(clock, regional),
       com(gui),
       commands(state, *this, regional),
-      interpreter(measurements, fields, *this, regional),
+      interpreter(measurements, fields_, *this, regional),
       receiver(state, interpreter),
-      connection(state, receiver, com, commands, recorder, regional) {
+      connection(state, receiver, com, commands, recorder, regional),
+      fields_(fields, connection) {
     com.SetBaudRate(115200);
     com.SetByteSize(8);
     com.SetParity(TParity::pNone);
@@ -24,6 +25,7 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
 }
 
 void DeviceLink::RecordMeasurement(const MeasurementSet& m) {
+    ++measurementCount_;
     recorder.RecordMeasurement(m);
     if (OnMeasurement) OnMeasurement(m);
 }

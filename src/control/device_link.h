@@ -21,6 +21,29 @@ namespace quorvel {
 // module's line: 115200 baud, 8 data bits, no parity, one stop bit, no flow control.
 //
 // Thread safety: GUI thread only (see TscComm for the port's worker threads).
+// The owner's parameter fields, with the module's firmware answer also told to the
+// connection control, which checks the module's identity with it after a reconnect.
+class FirmwareWatch final : public ParamFieldSink {
+  public:
+    FirmwareWatch(ParamFieldSink& fields, ConnectionControl& connection)
+        : fields_(fields), connection_(connection) {}
+    int ParamDecimals() const override { return fields_.ParamDecimals(); }
+    void ShowParamText(ParamCode code, const std::string& text) override {
+        fields_.ShowParamText(code, text);
+    }
+    void SelectParamItem(ParamCode code, uint32_t index) override {
+        fields_.SelectParamItem(code, index);
+    }
+    void ShowFirmware(const std::string& text) override {
+        fields_.ShowFirmware(text);
+        connection_.FirmwareAnswered(text);
+    }
+
+  private:
+    ParamFieldSink& fields_;
+    ConnectionControl& connection_;
+};
+
 class DeviceLink : private MeasurementRecorder, private Transmitter {
   public:
     DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& clock,
@@ -39,10 +62,15 @@ class DeviceLink : private MeasurementRecorder, private Transmitter {
 
     // Called after each measurement has been recorded.
     std::function<void(const MeasurementSet&)> OnMeasurement;
+    // Measurements received since the link was made.
+    uint64_t MeasurementCount() const { return measurementCount_; }
 
   private:
     void RecordMeasurement(const MeasurementSet& m) override;
     void SendData(const uint8_t* data, size_t count) override;
+
+    FirmwareWatch fields_;
+    uint64_t measurementCount_ = 0;
 };
 
 }  // namespace quorvel

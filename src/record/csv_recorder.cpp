@@ -80,6 +80,31 @@ std::string CsvRecorder::CurrentFileName() const {
 
 void CsvRecorder::AppendRecord(const std::string& fileName, std::string_view line) {
     if (!recordingActive_) return;
+    if (holding_) {
+        if (held_.empty()) holdingSince_ = LocalSeconds(lineTime_);
+        held_.push_back({fileName, std::string(line)});
+        // A module that never says who it is is taken for the same one.
+        if (LocalSeconds(lineTime_) - holdingSince_ >= 2.0) ReleaseRecords(false);
+        return;
+    }
+    WriteRecord(fileName, line);
+}
+
+void CsvRecorder::HoldRecords() {
+    holding_ = true;
+}
+
+void CsvRecorder::ReleaseRecords(bool newRun) {
+    if (!holding_) return;
+    holding_ = false;
+    // A new run starts with the header line, as when the file is opened again.
+    if (newRun && recordStream_->IsOpen()) headerPending_ = true;
+    std::vector<HeldRecord> held = std::move(held_);
+    held_.clear();
+    for (const HeldRecord& record : held) WriteRecord(record.fileName, record.line);
+}
+
+void CsvRecorder::WriteRecord(const std::string& fileName, std::string_view line) {
     if (openFileName_ != fileName) {
         CloseRecordFile();
         OpenRecordFile(fileName);
@@ -193,6 +218,7 @@ bool CsvRecorder::PushNow(std::chrono::milliseconds limit, const std::function<v
 }
 
 void CsvRecorder::CloseRecordFile() {
+    ReleaseRecords(false);  // what was held is no less recorded
     recordStream_->Close();
     unsynced_ = false;
     writtenSincePush_ = 0;  // closed without a push: as a file has always been closed

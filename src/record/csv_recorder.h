@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "link/measurement_set.h"
 #include "record/disk_sync.h"
@@ -75,6 +76,13 @@ class CsvRecorder final : public MeasurementRecorder {
     const std::string& RecordLine() const { return recordLine_; }
 
     void AppendRecord(const std::string& fileName, std::string_view line);
+    // After a reconnect, until the module has said who it is: records are built and counted
+    // as ever, but kept back (at most two seconds of them; past that they go on as the same
+    // run). Released as the same recording, or as a new run of another module, which starts
+    // with the header line again.
+    void HoldRecords();
+    void ReleaseRecords(bool newRun);
+    bool Holding() const { return holding_; }
     // The captions of the recording state; while records are being lost the status says so.
     RecorderCaptions SetRecording();
     void CloseRecordFile();
@@ -116,6 +124,7 @@ class CsvRecorder final : public MeasurementRecorder {
 
   private:
     void OpenRecordFile(const std::string& fileName);
+    void WriteRecord(const std::string& fileName, std::string_view line);
     void RecordLost(const std::string& reason);
     void RecordWritten();
     void PushEnded(const DiskSync::Outcome& outcome);
@@ -142,6 +151,13 @@ class CsvRecorder final : public MeasurementRecorder {
     uint64_t lostRecords_ = 0;
     uint64_t lostInFailure_ = 0;
     LocalDateTime lineTime_;  // the clock reading of recordLine_
+    struct HeldRecord {
+        std::string fileName;
+        std::string line;
+    };
+    bool holding_ = false;
+    double holdingSince_ = 0;  // local seconds of the first record held
+    std::vector<HeldRecord> held_;
     std::string recordLine_;
     DiskSync diskSync_;  // last: its destruction waits for a push that still runs
 

@@ -31,6 +31,7 @@ class PtyModuleServer {
         bool answerCommands = true;  // false: a module that has gone deaf
         // Every streamed frame carries these values instead of the module's waveforms.
         std::optional<MeasurementSet> constant;
+        std::string firmware = VirtualModule::kFirmware;
     };
 
     explicit PtyModuleServer(Options options);

@@ -18,6 +18,7 @@ using SteadyClock = std::chrono::steady_clock;
 PtyModuleServer::PtyModuleServer(Options options)
     : options_(options), line_(options.faults), streaming_(options.streaming) {
     if (options.uart >= 0) module_.SetParam(pcUart, static_cast<uint32_t>(options.uart));
+    module_.SetFirmware(options.firmware);
 }
 
 PtyModuleServer::~PtyModuleServer() {

@@ -159,7 +159,7 @@ void VirtualModule::Apply(const uint8_t* frame, size_t length, std::vector<uint8
             answers.insert(answers.end(), v.begin(), v.end());
         } else if (code == pcFirmware) {
             ValueFrame v{kSyncByte, kSyncByte, kTypeRead, pcFirmware};
-            for (int i = 0; i < 4; ++i) v[4 + i] = static_cast<uint8_t>(kFirmware[i]);
+            for (int i = 0; i < 4; ++i) v[4 + i] = static_cast<uint8_t>(firmware_[i]);
             SealFrame(v.data(), 8, v.data());
             answers.insert(answers.end(), v.begin(), v.end());
         }

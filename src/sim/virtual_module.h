@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "link/frame_builder.h"
@@ -33,6 +34,8 @@ class VirtualModule {
     uint32_t TransmitRate() const;
 
     uint32_t Param(uint8_t code) const { return params_[code]; }
+    // The four characters of the firmware answer (another module: another text).
+    void SetFirmware(const std::string& text) { firmware_ = (text + "    ").substr(0, 4); }
     void SetParam(uint8_t code, uint32_t value) { params_[code] = value; }
     float ParamFloat(uint8_t code) const;
     // The time a requested measurement (a read of code 0) is taken at.
@@ -45,6 +48,7 @@ class VirtualModule {
     void Apply(const uint8_t* frame, size_t length, std::vector<uint8_t>& answers);
 
     std::array<uint32_t, 24> params_{};
+    std::string firmware_ = kFirmware;
     std::vector<uint8_t> pending_;  // a command frame not yet complete
     double clock_ = 0;              // the time the answers to code 0 are measured at
 };

@@ -416,6 +416,75 @@ TEST_F(CliTest, RecordKeepsTheConnection) {
     EXPECT_EQ(std::stoi(counters[1]), expected + 2);  // every record and both firmware answers
 }
 
+// Keep-connection does not take whatever comes back at the path as the module: another
+// module's records start under a header of their own (from its very first record), and a
+// device that sends nothing is said to.
+TEST_F(CliTest, KeepConnectionTellsWhatCameBack) {
+    const std::string link = Path("port");
+    const auto point = [&](const std::string& target) {
+        fs::remove(link + ".new");
+        fs::create_symlink(target, link + ".new");
+        fs::rename(link + ".new", link);
+    };
+    struct Row {
+        const char* name;
+        bool otherModule;  // else the same module comes back, silent
+    };
+    for (const Row row : {Row{"another module", true}, Row{"a silent device", false}}) {
+        SCOPED_TRACE(row.name);
+        PtyModuleServer::Options options;
+        options.rate = 50;
+        auto first = Module(options);
+        point(first->SlavePath());
+        PtyModuleServer::Options then = options;
+        if (row.otherModule) {
+            then.firmware = "SIM2";
+            then.constant = MeasurementSet{2.5f, 0, 0, 0, 0, 0};
+        } else {
+            then.streaming = false;
+        }
+        std::unique_ptr<PtyModuleServer> second;
+        std::thread outage([&] {
+            std::this_thread::sleep_for(700ms);
+            first->HangUp();
+            std::this_thread::sleep_for(500ms);
+            second = Module(then);
+            point(second->SlavePath());
+        });
+        const std::string file = Path(row.otherModule ? "other.csv" : "silent.csv");
+        const int exit =
+            cli.Run({"record", "--port", link, "--file", file, "--seconds",
+                     row.otherModule ? "4" : "9", "--columns", "counter,in1", "--keep-connection"});
+        outage.join();
+        EXPECT_EQ(exit, kExitOk) << cli.err;
+        const std::string lost = "quorvel-cli: " + link + ": port lost, waiting for it to return\n";
+        const std::string again = "quorvel-cli: " + link + ": connected again\n";
+        if (!row.otherModule) {
+            EXPECT_EQ(cli.err, lost + again + "quorvel-cli: " + link +
+                                   ": connected again, but no measurements for 5 s\n");
+            continue;
+        }
+        EXPECT_EQ(cli.err, lost + again + "quorvel-cli: " + link +
+                               ": another module came back (firmware SIM2, was SIM1); its "
+                               "records follow a header of their own\n");
+        std::istringstream lines(ReadFile(file));
+        std::string line;
+        int headers = 0, counter = 0, before = 0, after = 0;
+        while (std::getline(lines, line)) {
+            if (line + "\n" == std::string(kCsvHeader)) {
+                ++headers;
+                continue;
+            }
+            EXPECT_EQ(line, ";;" + std::to_string(counter++) + (headers == 1 ? ";1,25" : ";2,50") +
+                                ";;;;\r");
+            ++(headers == 1 ? before : after);
+        }
+        EXPECT_EQ(headers, 2);
+        EXPECT_GT(before, 10);
+        EXPECT_GT(after, 10);
+    }
+}
+
 // Ended while waiting for the port that was lost: the missing end is said, exit 3.
 TEST_F(CliTest, EndedWhileThePortIsStillAway) {
     PtyModuleServer::Options options;
