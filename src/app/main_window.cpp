@@ -116,6 +116,11 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
     // Records being lost, and writing working again, show at once.
     link_->recorder.OnWriteFailing = [this] { PaintRecordingHealth(); };
     link_->recorder.OnWritingAgain = [this] { PaintRecordingHealth(); };
+    link_->recorder.OnFileMadeAnew = [this](uint64_t rewritten) {
+        recordError_->setText(Text("Plik zapisu został usunięty w trakcie zapisu: utworzono go "
+                                   "ponownie, z nagłówkiem i %1 ostatnimi pomiarami.")
+                                  .arg(static_cast<qulonglong>(rewritten)));
+    };
 
     setFont(ProgramFont(11));
     setWindowIcon(AppIcon());

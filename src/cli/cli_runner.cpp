@@ -234,6 +234,11 @@ int CliRunner::Record(const CliOptions& o) {
         err_ << "quorvel-cli: " << o.file << ": writing again, " << recorder.LostInFailure()
              << " records lost\n";
     };
+    recorder.OnFileMadeAnew = [&](uint64_t rewritten) {
+        err_ << "quorvel-cli: " << recorder.OpenFileName()
+             << ": deleted while recording; made anew with its header and the " << rewritten
+             << " records since the last look\n";
+    };
     recorder.save_buttonClick();
     // The records are on the disk before the command ends: a disk that fails after the
     // write is told. A stuck one is waited for a few seconds, and said so.
@@ -260,6 +265,7 @@ int CliRunner::Record(const CliOptions& o) {
     stopRecording();
     recorder.OnWriteFailing = nullptr;
     recorder.OnWritingAgain = nullptr;
+    recorder.OnFileMadeAnew = nullptr;
     const int status = FinishStream(o.port);
     if (status != kExitOk || recorder.LostRecords() == 0) return status;
     err_ << "quorvel-cli: " << o.file << ": " << recorder.LostRecords()

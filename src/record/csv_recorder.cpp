@@ -130,6 +130,9 @@ void CsvRecorder::WriteRecord(const std::string& fileName, std::string_view line
     headerPending_ = false;
     unsynced_ = true;
     ++writtenSincePush_;
+    // A tick with no look at the file (none comes) keeps no more than this.
+    constexpr size_t kMostKept = 100000;
+    if (sinceCheck_.size() < kMostKept) sinceCheck_.emplace_back(line);
     RecordWritten();
 }
 
@@ -175,8 +178,22 @@ void CsvRecorder::PushEnded(const DiskSync::Outcome& outcome) {
     SetFailing(pushFailing_, true, outcome.error);
 }
 
+void CsvRecorder::MakeDeletedFileAnew() {
+    const std::string name = openFileName_;
+    std::vector<std::string> lines = std::move(sinceCheck_);
+    sinceCheck_.clear();
+    CloseRecordFile();
+    for (const std::string& line : lines) WriteRecord(name, line);
+    if (OnFileMadeAnew) OnFileMadeAnew(lines.size());
+}
+
 void CsvRecorder::FlushTick() {
     if (std::optional<DiskSync::Outcome> outcome = diskSync_.TakeOutcome()) PushEnded(*outcome);
+    if (recordStream_->IsOpen() && !recordStream_->NamedBy(openFileName_)) {
+        MakeDeletedFileAnew();
+    } else {
+        sinceCheck_.clear();
+    }
     if (!unsynced_ || diskSync_.Busy()) return;
     if (DiskPush job = recordStream_->SyncJob()) {
         diskSync_.Post(std::move(job));
@@ -220,6 +237,7 @@ bool CsvRecorder::PushNow(std::chrono::milliseconds limit, const std::function<v
 void CsvRecorder::CloseRecordFile() {
     ReleaseRecords(false);  // what was held is no less recorded
     recordStream_->Close();
+    sinceCheck_.clear();
     unsynced_ = false;
     writtenSincePush_ = 0;  // closed without a push: as a file has always been closed
     openFailed_ = false;

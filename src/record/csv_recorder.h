@@ -89,7 +89,7 @@ class CsvRecorder final : public MeasurementRecorder {
     // Once a second (the statistics tick): records written since the last tick are pushed
     // to the disk, in the background; while an earlier push still runs, at a later tick. A
     // push that failed (the disk failed after the write) loses the records it held, counted
-    // and told like a failed write.
+    // and told like a failed write. A file deleted meanwhile is made anew (OnFileMadeAnew).
     void FlushTick();
     // Pushes what is written now and waits for it, at most `limit` (the end of a command);
     // `waiting` is called once when it takes longer than a second. false when the disk did
@@ -111,6 +111,10 @@ class CsvRecorder final : public MeasurementRecorder {
     // Called when records start being lost, and when writing works again (GUI thread).
     std::function<void()> OnWriteFailing;
     std::function<void()> OnWritingAgain;
+    // The file was deleted while recording (its name no longer named it at a tick): it was
+    // made anew at its name, with its header and the `rewritten` records since the tick
+    // before, so that nothing written after the deletion is lost.
+    std::function<void(uint64_t rewritten)> OnFileMadeAnew;
 
     bool RecordingActive() const { return recordingActive_; }
     const std::string& FileName() const { return fileName_; }
@@ -128,6 +132,7 @@ class CsvRecorder final : public MeasurementRecorder {
     void RecordLost(const std::string& reason);
     void RecordWritten();
     void PushEnded(const DiskSync::Outcome& outcome);
+    void MakeDeletedFileAnew();
     // Sets one of the two failures; the owner hears when records start being lost and when
     // neither failure holds any more.
     void SetFailing(bool& failure, bool on, const std::string& reason);
@@ -155,6 +160,7 @@ class CsvRecorder final : public MeasurementRecorder {
         std::string fileName;
         std::string line;
     };
+    std::vector<std::string> sinceCheck_;  // records written since the last tick's look
     bool holding_ = false;
     double holdingSince_ = 0;  // local seconds of the first record held
     std::vector<HeldRecord> held_;

@@ -30,6 +30,9 @@ class RecordFile {
     virtual bool IsOpen() const = 0;
     // The system's text for the last Open or Write that failed.
     virtual std::string LastError() const = 0;
+    // Whether `path` still names the open file: false once it was deleted, its folder
+    // removed, or another file put in its place, while records kept going into it.
+    virtual bool NamedBy(const std::string& /*path*/) const { return true; }
 };
 
 // The operating system's file. Every Write goes to the OS at once with a single call, so a
@@ -48,6 +51,8 @@ class OsRecordFile final : public RecordFile {
     bool Close() override;
     bool IsOpen() const override { return handle_ != kNoHandle; }
     std::string LastError() const override { return lastError_; }
+    // Windows refuses to delete a file opened as this one is (no sharing of deletion).
+    bool NamedBy(const std::string& path) const override;
 
   private:
     void Failed();  // keeps the system's text of the call that just failed

@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -57,6 +58,15 @@ DiskPush OsRecordFile::SyncJob() {
         error = std::strerror(errno);
         return false;
     };
+}
+
+bool OsRecordFile::NamedBy(const std::string& path) const {
+    if (!IsOpen()) return true;
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(static_cast<int>(handle_), &open) != 0) return true;
+    if (::stat(path.c_str(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino && open.st_nlink > 0;
 }
 
 bool OsRecordFile::Close() {

@@ -70,6 +70,10 @@ DiskPush OsRecordFile::SyncJob() {
     };
 }
 
+bool OsRecordFile::NamedBy(const std::string&) const {
+    return true;  // opened without FILE_SHARE_DELETE: nobody deletes it while it is open
+}
+
 bool OsRecordFile::Close() {
     if (!IsOpen()) return true;
     const HANDLE file = AsHandle(handle_);

@@ -356,6 +356,38 @@ TEST_F(CsvRecorderTest, FullDiskLosesWholeRecordsAndSaysSo) {
 }
 #endif
 
+// A file deleted while recording: the next tick sees that its name no longer names it and
+// makes it anew, with its header and every record since the tick before, so that nothing
+// written after the deletion is lost. Windows refuses the deletion: the file is opened so.
+TEST_F(CsvRecorderTest, AFileDeletedWhileRecordingIsMadeAnew) {
+#ifdef _WIN32
+    StartRecording("kept.csv");
+    Record(1);
+    std::error_code refused;
+    EXPECT_FALSE(fs::remove(Path("kept.csv"), refused));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(fs::exists(Path("kept.csv")));
+#else
+    recorder.Options().saveDate = recorder.Options().saveTime = false;
+    std::vector<uint64_t> madeAnew;
+    recorder.OnFileMadeAnew = [&](uint64_t rewritten) { madeAnew.push_back(rewritten); };
+    StartRecording("deleted.csv");
+    Record(3);
+    recorder.FlushTick();  // a look: the file is there
+    Record(2);
+    fs::remove(Path("deleted.csv"));
+    Record(2);
+    recorder.FlushTick();
+    EXPECT_EQ(madeAnew, std::vector<uint64_t>{4});
+    Record(1);
+    recorder.FlushTick();
+    EXPECT_EQ(madeAnew.size(), 1u);
+    EXPECT_EQ(Counters("deleted.csv"), (std::vector<int>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(ReadFile(Path("deleted.csv")).rfind(Header(), 0), 0u);
+    EXPECT_FALSE(recorder.WriteFailing());
+#endif
+}
+
 // A name that is a folder cannot be written: the records are lost, and the reason is the
 // system's own.
 TEST_F(CsvRecorderTest, FolderNamedLikeTheFile) {
