@@ -485,6 +485,40 @@ TEST_F(CliTest, KeepConnectionTellsWhatCameBack) {
     }
 }
 
+// The recording deleted while recording: made anew and said so; the counter of the new file
+// goes on without a gap from its first record.
+TEST_F(CliTest, ARecordingDeletedWhileRecording) {
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    auto module = Module(options);
+    const std::string file = Path("d.csv");
+    std::thread deleting([&] {
+        std::this_thread::sleep_for(1500ms);
+        fs::remove(file);
+    });
+    const int exit = cli.Run({"record", "--port", module->SlavePath(), "--file", file, "--seconds",
+                              "3.5", "--columns", "counter"});
+    deleting.join();
+    EXPECT_EQ(exit, kExitOk) << cli.err;
+    EXPECT_NE(cli.err.find(file + ": deleted while recording; made anew with its header"),
+              std::string::npos)
+        << cli.err;
+    std::istringstream lines(ReadFile(file));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line + "\n", std::string(kCsvHeader));
+    int last = -1, records = 0;
+    while (std::getline(lines, line)) {
+        const int counter = std::stoi(line.substr(2));
+        if (last >= 0) {
+            EXPECT_EQ(counter, last + 1);
+        }
+        last = counter;
+        ++records;
+    }
+    EXPECT_GT(records, 50);  // the second after the deletion and more
+}
+
 // Ended while waiting for the port that was lost: the missing end is said, exit 3.
 TEST_F(CliTest, EndedWhileThePortIsStillAway) {
     PtyModuleServer::Options options;
