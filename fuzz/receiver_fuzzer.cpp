@@ -18,8 +18,10 @@ class CountingFields final : public ParamFieldSink {
         if (text.empty() || text.size() > 40) std::abort();
     }
     void SelectParamItem(ParamCode, uint32_t) override {}
+    // Four bytes: a letter of Latin-1 takes up to two bytes of UTF-8, a control byte four
+    // (shown as \xNN).
     void ShowFirmware(const std::string& text) override {
-        if (text.size() < 4 || text.size() > 8) std::abort();
+        if (text.size() < 4 || text.size() > 16) std::abort();
     }
     int decimals = 0;
 };
