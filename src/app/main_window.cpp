@@ -253,8 +253,8 @@ void TFMain::LoadSettings() {
     ChartTimeChange();  // also when the stored time equals the picker's: 0 becomes a second
     keepConnection_->setChecked(o.keepConnection);
     KeepConnectionClick();
-    save_msec->setChecked(o.saveMsec);
-    save_msec->setEnabled(saveColumns_[1]->isChecked());
+    saveMsec_->setChecked(o.saveMsec);
+    saveMsec_->setEnabled(saveColumns_[1]->isChecked());
     RecordingOptionsChange();
 }
 
@@ -294,7 +294,7 @@ bool TFMain::SaveSettings() {
     o.chartYmin = chmin->text().toStdString();
     o.chartYmax = chmax->text().toStdString();
     o.keepConnection = keepConnection_->isChecked();
-    o.saveMsec = save_msec->isChecked();
+    o.saveMsec = saveMsec_->isChecked();
     ProfileFile file(settingsPath_);
     if (file.TooLarge()) return false;  // said at the start
     if (SaveOptions(file, regional_, o)) return true;
@@ -525,7 +525,7 @@ void TFMain::RecordingOptionsChange() {
     bool* columns[7] = {&o.saveDate, &o.saveTime,  &o.saveCnt,  &o.saveAdc1,
                         &o.saveAdc2, &o.saveMath1, &o.saveMath2};
     for (int i = 0; i < 7; ++i) *columns[i] = saveColumns_[i]->isChecked();
-    o.saveMsec = save_msec->isChecked();
+    o.saveMsec = saveMsec_->isChecked();
     o.cutFile = cut_file->isChecked();
     o.clearCnt = clear_cnt->isChecked();
     o.decimals = DecimalPoint1ComboBox->currentIndex();

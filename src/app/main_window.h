@@ -156,7 +156,7 @@ class TFMain : public QWidget {
     std::array<QFrame*, 5> optionPanels_{};
 
     QCheckBox* save_auto = nullptr;
-    QCheckBox* save_msec = nullptr;            // GODZINA with milliseconds
+    QCheckBox* saveMsec_ = nullptr;            // GODZINA with milliseconds
     std::array<QCheckBox*, 7> saveColumns_{};  // date, time, counter, adc1, adc2, math1, math2
     QLineEdit* file_name_edit = nullptr;
     QPushButton* file_name_button = nullptr;

@@ -179,10 +179,10 @@ void TFMain::BuildSavePanel() {
         connect(saveColumns_[i], &QCheckBox::toggled, this, [this] { RecordingOptionsChange(); });
     }
     // Milliseconds belong to the time column: under it, indented.
-    save_msec = Check(p, "save_msec", "Zapisz milisekundy", 24, 74, 200);
-    save_msec->setChecked(false);
-    connect(save_msec, &QCheckBox::toggled, this, [this] { RecordingOptionsChange(); });
-    connect(saveColumns_[1], &QCheckBox::toggled, save_msec, &QCheckBox::setEnabled);
+    saveMsec_ = Check(p, "save_msec", "Zapisz milisekundy", 24, 74, 200);
+    saveMsec_->setChecked(false);
+    connect(saveMsec_, &QCheckBox::toggled, this, [this] { RecordingOptionsChange(); });
+    connect(saveColumns_[1], &QCheckBox::toggled, saveMsec_, &QCheckBox::setEnabled);
     openRecording_ =
         Button(p, "OpenRecordingButton", "Otwórz zapis...",
                "Otwiera zapisany plik pomiarowy w osobnym oknie wykresu", 8, 200, 217, 24);
