@@ -11,13 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLockFile>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
@@ -226,9 +226,17 @@ TEST_F(SettingsTest, TwoWindowsOnOneSettingsFile) {
     second.reset();
     EXPECT_TRUE(Read(Config()).contains("Ch1Unit=bar\r\n"));
 
-    // The lock of a process that no longer runs.
-    Write(Config() + ".lock",
-          "999999999\nquorvel-analog\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    // The lock of a process that no longer runs, in the form this system's locks take.
+    QByteArray lock;
+    {
+        QLockFile sample(dir.filePath("sample.lock"));
+        ASSERT_TRUE(sample.tryLock(0));
+        QFile written(dir.filePath("sample.lock"));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        lock = written.readAll();
+    }
+    lock = "999999999" + lock.mid(lock.indexOf('\n'));
+    Write(Config() + ".lock", lock);
     errors.clear();
     auto after = Open(Config());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
