@@ -11,11 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QLockFile>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
