@@ -1,5 +1,6 @@
 #include "recording/record_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -53,19 +54,33 @@ bool IsHeaderLine(std::string_view line) {
 }
 
 bool SplitRecordLine(std::string_view line, RecordFields& fields) {
+    const char* next = nullptr;
+    const char* const end = line.data() + line.size();
+    return SplitRecordLineAt(line.data(), end, fields, next) && next == end &&
+           (line.empty() || line.back() != '\r');
+}
+
+bool SplitRecordLineAt(const char* p, const char* end, RecordFields& fields, const char*& next) {
     std::string_view* const columns[7] = {&fields.date,      &fields.time,      &fields.counter,
                                           &fields.values[0], &fields.values[1], &fields.values[2],
                                           &fields.values[3]};
-    // One pass over the line: its columns are short, a search per column costs more.
-    const char* const data = line.data();
-    size_t column = 0, start = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (data[i] != ';') continue;
-        if (column == 7) return false;
-        *columns[column++] = std::string_view(data + start, i - start);
-        start = i + 1;
+    // One pass over the line: its columns are short, a search per column costs more, and
+    // the line's end is found on the way.
+    size_t column = 0;
+    bool tooMany = false;
+    const char* start = p;
+    for (; p < end && *p != '\n'; ++p) {
+        if (*p != ';') continue;
+        if (column == 7) {
+            tooMany = true;
+        } else {
+            *columns[column++] = std::string_view(start, static_cast<size_t>(p - start));
+        }
+        start = p + 1;
     }
-    return column == 7 && start == line.size();
+    next = p < end ? p + 1 : end;
+    const bool closed = start == p || (start + 1 == p && *start == '\r');
+    return column == 7 && !tooMany && closed;
 }
 
 bool ParseDateFields(std::string_view text, DateFields& date) {
@@ -184,7 +199,7 @@ ValueField ParseUnusualValue(std::string_view text) {
     const auto result = std::from_chars(begin, copy.data() + copy.size(), value);
     if (result.ec != std::errc() || result.ptr != copy.data() + copy.size()) return field;
     field.value = value;
-    field.decimals = decimals;
+    field.decimals = static_cast<uint8_t>(std::min(decimals, 255));
     field.kind = std::isfinite(value) ? ValueField::Kind::Number : ValueField::Kind::NotFinite;
     return field;
 }

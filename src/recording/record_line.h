@@ -24,6 +24,9 @@ struct RecordFields {
 // Splits a line (without its line end) into its seven columns; false when it does not hold
 // exactly seven, each closed by ";".
 bool SplitRecordLine(std::string_view line, RecordFields& fields);
+// The same for the line that starts at `p`, in one pass up to its line end (LF, CR LF or
+// `end`); `next` is where the next line starts, whatever the line held.
+bool SplitRecordLineAt(const char* p, const char* end, RecordFields& fields, const char*& next);
 
 // A date as written, before its order is known: three numbers and how many digits the
 // first and the last have. Which is the day, the month and the year the whole file decides
@@ -59,10 +62,11 @@ bool ParseTimeFields(std::string_view text, TimeFields& time);
 // exponent, or the recorder's words for what is not a number ("NAN", "-NAN", "INF", "-INF",
 // and "---" for a value it could not write).
 struct ValueField {
-    enum class Kind { Empty, Number, NotFinite, Bad } kind = Kind::Empty;
     double value = 0;
-    int decimals = 0;    // digits after the separator, for showing the value as the file does
-    char separator = 0;  // the decimal separator, when there was one
+    // Small enough to come back in registers: four of them a line, a day of lines.
+    enum class Kind : uint8_t { Empty, Number, NotFinite, Bad } kind = Kind::Empty;
+    char separator = 0;    // the decimal separator, when there was one
+    uint8_t decimals = 0;  // digits after the separator, for showing the value as the file does
 };
 // Every form but the recorder's plain one ("-12,345"): the words, exponents, long digits.
 ValueField ParseUnusualValue(std::string_view text);
@@ -95,7 +99,7 @@ inline ValueField ParseValueField(std::string_view text) {
     if (p != end || whole + decimals == 0 || whole + decimals > 18) return ParseUnusualValue(text);
     const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[decimals];
     field.value = negative ? -magnitude : magnitude;
-    field.decimals = static_cast<int>(decimals);
+    field.decimals = static_cast<uint8_t>(decimals);
     field.kind = ValueField::Kind::Number;
     return field;
 }

@@ -70,22 +70,28 @@ void ParseBlock(std::string_view bytes, bool fileStart, RecordingAxis axis, Bloc
     TimeFields lastTime;
     bool haveTime = false;
     RecordFields fields;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = StripLineEnd(bytes.substr(start, end - start));
-        const bool firstOfFile = fileStart && start == 0;
-        start = end + 1;
-        if (line.empty()) continue;
-        if (line[0] != '-' && (line[0] < '0' || line[0] > '9') && line[0] != ';' &&
-            IsHeaderLine(line)) {
-            if (!firstOfFile) block.breaks.push_back(static_cast<uint32_t>(block.records.size()));
-            continue;
-        }
-        if (!SplitRecordLine(line, fields)) {
-            ++block.skipped;
-            continue;
+    const char* p = bytes.data();
+    const char* const stop = p + bytes.size();
+    while (p < stop) {
+        const char* const lineStart = p;
+        const bool split = SplitRecordLineAt(p, stop, fields, p);
+        const bool firstOfFile = fileStart && lineStart == bytes.data();
+        // Records start with a digit, a sign or an empty date; the header with its "D".
+        if (!split || *lineStart == 'D' || *lineStart == '\xEF') {
+            std::string_view line(lineStart, static_cast<size_t>(p - lineStart));
+            if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+            line = StripLineEnd(line);
+            if (line.empty()) continue;
+            if (IsHeaderLine(line)) {
+                if (!firstOfFile) {
+                    block.breaks.push_back(static_cast<uint32_t>(block.records.size()));
+                }
+                continue;
+            }
+            if (!split) {
+                ++block.skipped;
+                continue;
+            }
         }
         ParsedRecord record{{kNoValue, kNoValue, kNoValue, kNoValue}, 0, -1, kNoDate};
         if (axis == RecordingAxis::DateTime) {
