@@ -95,6 +95,18 @@ void Click(QWidget* widget, QPoint at) {
     QApplication::sendEvent(widget, &press);
 }
 
+// The next file dialog that opens is given `name` and accepted, as a person would.
+void AnswerFileDialog(const QString& name) {
+    QTimer::singleShot(50, [name] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+}
+
 template <typename Condition>
 bool Wait(Condition condition, int ms = 5000) {
     QElapsedTimer timer;
@@ -518,15 +530,7 @@ TEST_F(MainWindowTest, RecordingFileDialogAppendsToACsvFile) {
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
     BoxAnswerer overwriteQuestion(QMessageBox::Yes);
-    QTimer::singleShot(50, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
-                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                    ->setText(QStringLiteral("dane"));
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        }
-    });
+    AnswerFileDialog(QStringLiteral("dane"));
     Find<QPushButton>("file_name_button")->click();
     EXPECT_FALSE(overwriteQuestion.seen.shown);
     EXPECT_EQ(Find<QLineEdit>("file_name_edit")->text(),
@@ -543,15 +547,7 @@ TEST_F(MainWindowTest, OpensARecordingInAViewer) {
         file.write(QStringLiteral("2026-12-12;10:00:0%1;0;1,5;;;;\r\n").arg(part).toLatin1());
     }
     BoxAnswerer wholeRecording(QMessageBox::Yes);
-    QTimer::singleShot(50, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
-                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                    ->setText(QStringLiteral("p_1.csv"));
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        }
-    });
+    AnswerFileDialog(QStringLiteral("p_1.csv"));
     Find<QPushButton>("OptionsButton")->click();
     Find<QPushButton>("OpenRecordingButton")->click();
     EXPECT_TRUE(wholeRecording.seen.text.contains(QStringLiteral("Otworzyć cały zapis?")));

@@ -78,6 +78,36 @@ class CliTest : public ::testing::Test {
 
     fs::path dir;
     Cli cli;
+
+    // A module at a link's path that hangs up after 0.7 s; 0.5 s later `then` is served at
+    // the same path, as an adapter that comes back under the same by-id name.
+    class Outage {
+      public:
+        Outage(CliTest& test, const std::string& link, PtyModuleServer::Options first,
+               PtyModuleServer::Options then)
+            : link_(link), first_(test.Module(first)) {
+            Point(first_->SlavePath());
+            thread_ = std::thread([this, &test, then] {
+                std::this_thread::sleep_for(700ms);
+                first_->HangUp();
+                std::this_thread::sleep_for(500ms);
+                second_ = test.Module(then);
+                Point(second_->SlavePath());
+            });
+        }
+        void Join() { thread_.join(); }
+
+      private:
+        void Point(const std::string& target) {
+            fs::remove(link_ + ".new");
+            fs::create_symlink(target, link_ + ".new");
+            fs::rename(link_ + ".new", link_);
+        }
+        std::string link_;
+        std::unique_ptr<PtyModuleServer> first_;
+        std::unique_ptr<PtyModuleServer> second_;
+        std::thread thread_;
+    };
 };
 
 TEST_F(CliTest, UsageErrors) {
@@ -378,26 +408,12 @@ TEST_F(CliTest, RecordsThatCannotBeWrittenAreTold) {
 TEST_F(CliTest, RecordKeepsTheConnection) {
     PtyModuleServer::Options options;
     options.rate = 50;
-    auto first = Module(options);
     const std::string link = Path("port");
-    const auto point = [&](const std::string& target) {
-        fs::remove(link + ".new");
-        fs::create_symlink(target, link + ".new");
-        fs::rename(link + ".new", link);
-    };
-    point(first->SlavePath());
-    std::unique_ptr<PtyModuleServer> second;
-    std::thread outage([&] {
-        std::this_thread::sleep_for(700ms);
-        first->HangUp();
-        std::this_thread::sleep_for(500ms);
-        second = Module(options);
-        point(second->SlavePath());
-    });
+    Outage outage(*this, link, options, options);
     const std::string file = Path("k.csv");
     const int exit = cli.Run({"record", "--port", link, "--file", file, "--seconds", "5",
                               "--columns", "counter", "--keep-connection"});
-    outage.join();
+    outage.Join();
     EXPECT_EQ(exit, kExitOk) << cli.err;
     EXPECT_EQ(cli.err, "quorvel-cli: " + link + ": port lost, waiting for it to return\n" +
                            "quorvel-cli: " + link + ": connected again\n");
@@ -421,11 +437,6 @@ TEST_F(CliTest, RecordKeepsTheConnection) {
 // device that sends nothing is said to.
 TEST_F(CliTest, KeepConnectionTellsWhatCameBack) {
     const std::string link = Path("port");
-    const auto point = [&](const std::string& target) {
-        fs::remove(link + ".new");
-        fs::create_symlink(target, link + ".new");
-        fs::rename(link + ".new", link);
-    };
     struct Row {
         const char* name;
         bool otherModule;  // else the same module comes back, silent
@@ -434,8 +445,6 @@ TEST_F(CliTest, KeepConnectionTellsWhatCameBack) {
         SCOPED_TRACE(row.name);
         PtyModuleServer::Options options;
         options.rate = 50;
-        auto first = Module(options);
-        point(first->SlavePath());
         PtyModuleServer::Options then = options;
         if (row.otherModule) {
             then.firmware = "SIM2";
@@ -443,19 +452,12 @@ TEST_F(CliTest, KeepConnectionTellsWhatCameBack) {
         } else {
             then.streaming = false;
         }
-        std::unique_ptr<PtyModuleServer> second;
-        std::thread outage([&] {
-            std::this_thread::sleep_for(700ms);
-            first->HangUp();
-            std::this_thread::sleep_for(500ms);
-            second = Module(then);
-            point(second->SlavePath());
-        });
+        Outage outage(*this, link, options, then);
         const std::string file = Path(row.otherModule ? "other.csv" : "silent.csv");
         const int exit =
             cli.Run({"record", "--port", link, "--file", file, "--seconds",
                      row.otherModule ? "4" : "9", "--columns", "counter,in1", "--keep-connection"});
-        outage.join();
+        outage.Join();
         EXPECT_EQ(exit, kExitOk) << cli.err;
         const std::string lost = "quorvel-cli: " + link + ": port lost, waiting for it to return\n";
         const std::string again = "quorvel-cli: " + link + ": connected again\n";
