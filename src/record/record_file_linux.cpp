@@ -54,7 +54,8 @@ DiskPush OsRecordFile::SyncJob() {
     if (fd < 0) return {};
     const auto own = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
     return [fd, own](std::string& error) {
-        if (::fdatasync(fd) == 0) return true;
+        // A file that cannot be pushed (a pipe, /dev/null: EINVAL) has its bytes where they go.
+        if (::fdatasync(fd) == 0 || errno == EINVAL) return true;
         error = std::strerror(errno);
         return false;
     };

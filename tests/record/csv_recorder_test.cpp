@@ -479,6 +479,18 @@ TEST_F(CsvRecorderTest, ADiskThatFailsAfterTheWrite) {
     failing.save_buttonClick();
 }
 
+#ifndef _WIN32
+// A recording into a device that has nothing to push (/dev/null, a pipe) loses nothing.
+TEST_F(CsvRecorderTest, ADeviceWithNothingToPushIsNoFailure) {
+    recorder.file_name_editChange("/dev/null");
+    recorder.save_buttonClick();
+    Record(3);
+    EXPECT_TRUE(recorder.PushNow(std::chrono::seconds(10), nullptr));
+    EXPECT_FALSE(recorder.WriteFailing());
+    EXPECT_EQ(recorder.LostRecords(), 0u);
+}
+#endif
+
 // A disk that does not answer at the end: it is waited for as long as asked, the wait is
 // told, and the records it holds are counted as lost.
 TEST_F(CsvRecorderTest, AStuckDiskIsWaitedForAndItsRecordsCounted) {
