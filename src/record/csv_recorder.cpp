@@ -130,9 +130,10 @@ void CsvRecorder::WriteRecord(const std::string& fileName, std::string_view line
     headerPending_ = false;
     unsynced_ = true;
     ++writtenSincePush_;
-    // A tick with no look at the file (none comes) keeps no more than this.
-    constexpr size_t kMostKept = 100000;
-    if (sinceCheck_.size() < kMostKept) sinceCheck_.emplace_back(line);
+    // One buffer for the second's records, its room kept across ticks: the receive path
+    // allocates nothing per record. A tick with no look at the file keeps no more than this.
+    constexpr size_t kMostKept = size_t{8} << 20;
+    if (sinceCheck_.size() < kMostKept) sinceCheck_.append(line);
     RecordWritten();
 }
 
@@ -180,11 +181,16 @@ void CsvRecorder::PushEnded(const DiskSync::Outcome& outcome) {
 
 void CsvRecorder::MakeDeletedFileAnew() {
     const std::string name = openFileName_;
-    std::vector<std::string> lines = std::move(sinceCheck_);
+    const std::string lines = std::move(sinceCheck_);
     sinceCheck_.clear();
     CloseRecordFile();
-    for (const std::string& line : lines) WriteRecord(name, line);
-    if (OnFileMadeAnew) OnFileMadeAnew(lines.size());
+    uint64_t rewritten = 0;
+    for (size_t start = 0; start < lines.size(); ++rewritten) {
+        const size_t end = std::min(lines.find('\n', start), lines.size() - 1) + 1;
+        WriteRecord(name, std::string_view(lines).substr(start, end - start));
+        start = end;
+    }
+    if (OnFileMadeAnew) OnFileMadeAnew(rewritten);
 }
 
 void CsvRecorder::FlushTick() {

@@ -160,7 +160,7 @@ class CsvRecorder final : public MeasurementRecorder {
         std::string fileName;
         std::string line;
     };
-    std::vector<std::string> sinceCheck_;  // records written since the last tick's look
+    std::string sinceCheck_;  // the lines written since the last tick's look
     bool holding_ = false;
     double holdingSince_ = 0;  // local seconds of the first record held
     std::vector<HeldRecord> held_;
