@@ -108,6 +108,7 @@ void TFIntro::Timer1Timer() {
 
 void TFIntro::HandOver() {
     Timer1.stop();
+    handedOver_ = true;
     main_.show();
     close();
 }
@@ -116,10 +117,15 @@ void TFIntro::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) HandOver();
 }
 
-void TFIntro::SpeedButton1Click() {
+void TFIntro::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (handedOver_) return;
     Timer1.stop();
-    close();
     quit_();
+}
+
+void TFIntro::SpeedButton1Click() {
+    close();
 }
 
 }  // namespace quorvel

@@ -579,7 +579,7 @@ TEST_F(MainWindowTest, ReadAndWriteHintsOnlyOnThePanelOfInput1) {
     }
 }
 
-TEST(IntroWindow, HandsOverAfterTwoHundredTicksOrAtEsc) {
+TEST(IntroWindow, HandsOverAfterTwoHundredTicksOrAtEscAndEndsWhenClosed) {
     QWidget main;
     bool quit = false;
     {
@@ -607,6 +607,14 @@ TEST(IntroWindow, HandsOverAfterTwoHundredTicksOrAtEsc) {
         intro.findChild<QPushButton*>("SpeedButton1")->click();
         EXPECT_TRUE(quit);
         EXPECT_FALSE(main.isVisible());
+    }
+    quit = false;
+    {
+        // Closed by the system: the program ends, and the main window never comes.
+        TFIntro intro(main, [&] { quit = true; });
+        intro.close();
+        EXPECT_TRUE(quit);
+        EXPECT_FALSE(Wait([&] { return main.isVisible(); }, 2500));
     }
 }
 

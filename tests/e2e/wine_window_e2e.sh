@@ -55,12 +55,25 @@ ln -sfn "$(head -1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com7"
 polish "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\QuorvelSerial7' /d COM7 /f \
     > /dev/null 2>&1
 
+# The visible window whose title matches, once two searches half a second apart agree on it,
+# for at most a minute: Wine may make a window's X window anew as it is shown, and a search
+# that meets a window as it goes fails with an X error.
+find_window() {
+    local found="" last=""
+    for _ in $(seq 120); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$found" ] && [ "$found" == "$last" ] && break
+        last=$found
+        found=""
+        sleep 0.5
+    done
+    echo "$found"
+}
 window=""
 start_program() {
     polish "$wine" "$folder/quorvel-analog.exe" > "$work/app.log" 2>&1 &
     app_pid=$!
-    # The main window comes after the splash window.
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quorvel Analog PC" | head -1)
+    window=$(find_window "^Quorvel Analog PC")
     [ -n "$window" ] || fail "no main window: $(cat "$work/app.log")"
     sleep 1
 }
@@ -128,13 +141,7 @@ done
 # the system's code page) in the viewer: its title names the file and the recording's span.
 polish "$wine" "$folder/quorvel-analog.exe" "$csv_name" > "$work/app.log" 2>&1 &
 app_pid=$!
-# Searched again until found: a search that meets the splash window as it goes fails.
-viewer=""
-for _ in $(seq 120); do
-    viewer=$(xdotool search --onlyvisible --name '^pomiary z wejść\.csv \(' 2>/dev/null | head -1)
-    [ -n "$viewer" ] && break
-    sleep 0.5
-done
+viewer=$(find_window '^pomiary z wejść\.csv \(')
 if [ -n "$viewer" ]; then
     title=$(xdotool getwindowname "$viewer")
     grep -qE "^pomiary z wejść\.csv \([0-9].*[0-9] – [0-9].*[0-9]\) - Quorvel Analog$" <<< "$title" ||
@@ -144,7 +151,7 @@ if [ -n "$viewer" ]; then
 else
     fail "no viewer of the recording: $(cat "$work/app.log")"
 fi
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quorvel Analog PC" | head -1)
+window=$(find_window "^Quorvel Analog PC")
 close_program
 
 echo "records: $records; header: $header; viewer: ${title:-none}"
