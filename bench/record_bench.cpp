@@ -1,5 +1,7 @@
 // Recording path: one measurement frame through the interpreter and the CSV recorder into a
-// real file, all seven columns on.
+// real file, all seven columns on. The frames come faster than any module sends them, so the
+// recorder waits for its writer when the queue is full: the figure is what the whole path
+// takes to the file, not how fast a full queue refuses.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,7 +25,8 @@ void BM_RecordMeasurement(benchmark::State& state) {
     const std::string path = BenchFile("quorvel-bench-record.csv");
     std::filesystem::remove(path);
     SystemClock clock;
-    CsvRecorder recorder(clock, RegionalSettings::Polish());
+    CsvRecorder recorder(clock, RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
+                         RecordQueue{.waitWhenFull = true});
     recorder.file_name_editChange(path);
     recorder.save_buttonClick();
     MeasurementSet measurements;
@@ -31,6 +34,7 @@ void BM_RecordMeasurement(benchmark::State& state) {
     FrameInterpreter interpreter(measurements, fields, recorder, RegionalSettings::Polish());
     const auto frame = MakeMeasurementFrame(1.25f, 12.0f, 13.25f, -10.75f, 0, 1);
     for (auto _ : state) interpreter.ProcessFrame(frame.data(), frame.size());
+    recorder.WaitForWriter(std::chrono::minutes(1));
     recorder.save_buttonClick();
     state.SetItemsProcessed(state.iterations());
     state.counters["x_top_rate"] = benchmark::Counter(

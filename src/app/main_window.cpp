@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimeEdit>
 #include <QUrl>
+#include <chrono>
 #include <iostream>
 
 #include "app/artwork.h"
@@ -185,7 +186,16 @@ void TFMain::FormCreate() {
 }
 
 void TFMain::FormDestroy() {
-    link_->recorder.CloseRecordFile();
+    // The last records go to the disk; a disk that does not answer is waited for a few
+    // seconds, and said so, never for ever.
+    CsvRecorder& recorder = link_->recorder;
+    if (recorder.RecordingActive()) {
+        recorder.PushNow(std::chrono::seconds(3), [&] {
+            std::cerr << "quorvel-analog: " << recorder.OpenFileName()
+                      << ": waiting for the disk to take the last records" << std::endl;
+        });
+    }
+    recorder.CloseRecordFile();
     if (link_->state.Connected) {
         link_->state.Connected = false;
         link_->com.SetActive(false);

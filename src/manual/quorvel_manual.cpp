@@ -111,7 +111,9 @@ std::string BenchDay(const QString& folder) {
         LocalDateTime Now() const override { return FromLocalSeconds(t); }
         double t = LocalSeconds({2026, 12, 11, 0, 0, 0, 0});
     } clock;
-    CsvRecorder recorder(clock, RegionalSettings::Polish());
+    // Made faster than any disk takes it: the recorder waits for the disk rather than lose.
+    CsvRecorder recorder(clock, RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
+                         RecordQueue{.waitWhenFull = true});
     recorder.file_name_editChange(path);
     recorder.save_buttonClick();
     const double start = clock.t;
@@ -134,6 +136,7 @@ std::string BenchDay(const QString& folder) {
         recorder.RecordMeasurement(m);
     }
     recorder.save_buttonClick();
+    recorder.WaitForWriter(std::chrono::minutes(1));
     return path;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 #include "regional/number_text.h"
 #include "regional/text_encoding.h"
@@ -13,11 +12,6 @@ namespace {
 // A column longer than this cannot be formatted: with eight of them a line still fits the
 // 256 bytes a record may take.
 constexpr size_t kMaxColumnLength = 30;
-
-bool SameSecond(const LocalDateTime& a, const LocalDateTime& b) {
-    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
-           a.month == b.month && a.year == b.year;
-}
 
 // The column as single bytes, or nothing when it cannot be written that way.
 std::optional<std::string> ColumnBytes(const std::string& text) {
@@ -82,7 +76,7 @@ void CsvRecorder::AppendRecord(const std::string& fileName, std::string_view lin
     if (!recordingActive_) return;
     if (holding_) {
         if (held_.empty()) holdingSince_ = LocalSeconds(lineTime_);
-        held_.push_back({fileName, std::string(line)});
+        held_.push_back({fileName, std::string(line), lineTime_});
         // A module that never says who it is is taken for the same one.
         if (LocalSeconds(lineTime_) - holdingSince_ >= 2.0) ReleaseRecords(false);
         return;
@@ -98,50 +92,25 @@ void CsvRecorder::ReleaseRecords(bool newRun) {
     if (!holding_) return;
     holding_ = false;
     // A new run starts with the header line, as when the file is opened again.
-    if (newRun && recordStream_->IsOpen()) headerPending_ = true;
+    if (newRun) writer_.NewRun();
     std::vector<HeldRecord> held = std::move(held_);
     held_.clear();
-    for (const HeldRecord& record : held) WriteRecord(record.fileName, record.line);
+    const LocalDateTime now = lineTime_;
+    for (const HeldRecord& record : held) {
+        lineTime_ = record.time;
+        WriteRecord(record.fileName, record.line);
+    }
+    lineTime_ = now;
 }
 
 void CsvRecorder::WriteRecord(const std::string& fileName, std::string_view line) {
-    if (openFileName_ != fileName) {
-        CloseRecordFile();
-        OpenRecordFile(fileName);
-    } else if (openFailed_ && !SameSecond(failedOpenAt_, lineTime_)) {
-        // The folder may exist by now, or the other program may have let go of the file.
-        OpenRecordFile(fileName);
-    }
-    if (!recordStream_->IsOpen()) {
-        RecordLost(recordStream_->LastError());
-        return;
-    }
-    std::string withHeader;
-    if (headerPending_) {
-        // A file opened while the disk was full gets its header before its first record.
-        withHeader.reserve(kCsvHeader.size() + line.size());
-        withHeader.append(kCsvHeader).append(line);
-        line = withHeader;
-    }
-    if (!recordStream_->Write(line.data(), line.size())) {
-        RecordLost(recordStream_->LastError());
-        return;
-    }
-    headerPending_ = false;
-    unsynced_ = true;
-    ++writtenSincePush_;
-    // One buffer for the second's records, its room kept across ticks: the receive path
-    // allocates nothing per record. A tick with no look at the file keeps no more than this.
-    constexpr size_t kMostKept = size_t{8} << 20;
-    if (sinceCheck_.size() < kMostKept) sinceCheck_.append(line);
-    RecordWritten();
-}
-
-void CsvRecorder::OpenRecordFile(const std::string& fileName) {
     openFileName_ = fileName;
-    openFailed_ = !recordStream_->Open(fileName);
-    if (openFailed_) failedOpenAt_ = lineTime_;
-    headerPending_ = !openFailed_;
+    if (writer_.Record(fileName, line, lineTime_)) {
+        if (queueFull_) SetFailing(queueFull_, false, {});
+        return;
+    }
+    CountLost(1);
+    if (!queueFull_) SetFailing(queueFull_, true, "the disk does not take the records in time");
 }
 
 void CsvRecorder::SetFailing(bool& failure, bool on, const std::string& reason) {
@@ -156,97 +125,58 @@ void CsvRecorder::SetFailing(bool& failure, bool on, const std::string& reason) 
     }
 }
 
-void CsvRecorder::RecordLost(const std::string& reason) {
-    ++lostRecords_;
-    ++lostInFailure_;
-    if (!writeFailing_) SetFailing(writeFailing_, true, reason);
-}
-
-void CsvRecorder::RecordWritten() {
-    if (writeFailing_) SetFailing(writeFailing_, false, {});
-}
-
-void CsvRecorder::PushEnded(const DiskSync::Outcome& outcome) {
-    const uint64_t records = inPush_;
-    inPush_ = 0;
-    if (outcome.pushed) {
-        if (pushFailing_) SetFailing(pushFailing_, false, {});
-        return;
-    }
-    // What the system kept of them after a failed push is not known: none of them is.
+void CsvRecorder::CountLost(uint64_t records) {
     lostRecords_ += records;
     lostInFailure_ += records;
-    SetFailing(pushFailing_, true, outcome.error);
 }
 
-void CsvRecorder::MakeDeletedFileAnew() {
-    const std::string name = openFileName_;
-    const std::string lines = std::move(sinceCheck_);
-    sinceCheck_.clear();
-    CloseRecordFile();
-    uint64_t rewritten = 0;
-    for (size_t start = 0; start < lines.size(); ++rewritten) {
-        const size_t end = std::min(lines.find('\n', start), lines.size() - 1) + 1;
-        WriteRecord(name, std::string_view(lines).substr(start, end - start));
-        start = end;
+void CsvRecorder::TakeWriterEvents() {
+    using Kind = RecordWriter::Event::Kind;
+    for (const RecordWriter::Event& event : writer_.TakeEvents()) {
+        bool& failure =
+            event.failure == RecordWriter::Failure::Write ? writeFailing_ : pushFailing_;
+        switch (event.kind) {
+            case Kind::Lost:
+                CountLost(event.count);
+                break;
+            case Kind::Failing:
+                SetFailing(failure, true, event.reason);
+                break;
+            case Kind::Again:
+                SetFailing(failure, false, {});
+                break;
+            case Kind::MadeAnew:
+                if (OnFileMadeAnew) OnFileMadeAnew(event.count);
+                break;
+        }
     }
-    if (OnFileMadeAnew) OnFileMadeAnew(rewritten);
 }
 
 void CsvRecorder::FlushTick() {
-    if (std::optional<DiskSync::Outcome> outcome = diskSync_.TakeOutcome()) PushEnded(*outcome);
-    if (recordStream_->IsOpen() && !recordStream_->NamedBy(openFileName_)) {
-        MakeDeletedFileAnew();
-    } else {
-        sinceCheck_.clear();
-    }
-    if (!unsynced_ || diskSync_.Busy()) return;
-    if (DiskPush job = recordStream_->SyncJob()) {
-        diskSync_.Post(std::move(job));
-        inPush_ = writtenSincePush_;
-        writtenSincePush_ = 0;
-    }
-    unsynced_ = false;
+    TakeWriterEvents();
+    if (!writer_.Looking()) writer_.Look();
+}
+
+bool CsvRecorder::WaitForWriter(std::chrono::milliseconds limit) {
+    const bool done = writer_.WaitUntilDone(limit, nullptr);
+    TakeWriterEvents();
+    return done;
 }
 
 bool CsvRecorder::PushNow(std::chrono::milliseconds limit, const std::function<void()>& waiting) {
-    const auto start = std::chrono::steady_clock::now();
-    bool told = false;
-    const auto waitForThePush = [&] {
-        while (diskSync_.Busy()) {
-            const auto waited = std::chrono::steady_clock::now() - start;
-            if (waited > limit) return false;
-            if (!told && waited > std::chrono::seconds(1) && waiting) {
-                told = true;
-                waiting();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    };
-    if (waitForThePush()) {
-        FlushTick();
-        if (waitForThePush()) {
-            FlushTick();  // takes the outcome
-            return true;
-        }
-    }
-    // The disk did not answer: what the pushes hold is not known to be on it.
-    const uint64_t unconfirmed = inPush_ + writtenSincePush_;
-    lostRecords_ += unconfirmed;
-    lostInFailure_ += unconfirmed;
-    inPush_ = writtenSincePush_ = 0;
+    writer_.Look();  // after a look that may still run: it pushes what came since
+    const bool done = writer_.WaitUntilDone(limit, waiting);
+    TakeWriterEvents();
+    if (done) return true;
+    // The disk did not answer: what is queued or pushed is not known to be on it.
+    CountLost(writer_.Unconfirmed());
     SetFailing(pushFailing_, true, "the disk did not confirm the records");
     return false;
 }
 
 void CsvRecorder::CloseRecordFile() {
     ReleaseRecords(false);  // what was held is no less recorded
-    recordStream_->Close();
-    sinceCheck_.clear();
-    unsynced_ = false;
-    writtenSincePush_ = 0;  // closed without a push: as a file has always been closed
-    openFailed_ = false;
+    writer_.Close();
     openFileName_.clear();
 }
 
@@ -255,8 +185,10 @@ RecorderCaptions CsvRecorder::SetRecording() {
         return {"Zatrzymaj zapis", false, WriteFailing() ? "Zapis: błąd zapisu" : "Zapis: aktywny"};
     }
     CloseRecordFile();
+    writer_.EndRecording();
     writeFailing_ = false;
     pushFailing_ = false;
+    queueFull_ = false;
     lostInFailure_ = 0;
     return {"Rozpocznij zapis", true, "Zapis: niektywny"};
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "link/measurement_set.h"
-#include "record/disk_sync.h"
 #include "record/record_file.h"
+#include "record/record_writer.h"
 #include "regional/date_time_text.h"
 #include "regional/regional_settings.h"
 
@@ -40,31 +40,24 @@ struct RecorderCaptions {
     const char* status;
 };
 
-// The header line, Windows-1250 ("Ś" is 0x8C), written whenever a file is opened.
-inline constexpr std::string_view kCsvHeader =
-    "DATA;GODZINA;LICZNIK;WEJ\x8C"
-    "CIE 1;WEJ\x8C"
-    "CIE 2;FUNKCJA 1;FUNKCJA 2;\r\n";
-
 // Writes one semicolon-separated line per measurement frame while recording is on, with
 // seven optional columns, and splits the recording into part files on request.
 //
-// Files are opened by the first record after recording starts and after every change of
-// file, and each record goes to the operating system as it is written, the header with a
-// file's first record. A file that cannot be opened is tried again at the next record of a
-// later second; a failed write loses that record only. Lost records are never silent: the
-// owner hears when records start being lost and when writing works again. The owner's once-a-second
-// tick (FlushTick) has what was written pushed to the disk on a thread of its own, so that neither
-// the receive path nor the display waits for a slow disk.
+// The line is made, and stamped with the clock, as the frame comes; a writer thread of its
+// own takes it to the file (RecordWriter), so that the receive path never waits for a disk.
+// Lost records are never silent: the owner hears when records start being lost (a write that
+// failed, a push to the disk that failed, a queue that a stalled disk let fill up) and when
+// writing works again. The owner's once-a-second tick (FlushTick) hands on what the writer
+// found and asks it to look at the file and push what was written to the disk.
 //
-// Thread safety: every call comes from the GUI thread (the receive path, the handlers, the
-// statistics tick); only the push to the disk runs elsewhere (DiskSync).
+// Thread safety: every call comes from one thread (the GUI thread, or the command's loop).
 class CsvRecorder final : public MeasurementRecorder {
   public:
     // `file` stands in for the operating system's file (tests).
     CsvRecorder(const Clock& clock, RegionalSettings regional,
-                std::unique_ptr<RecordFile> file = std::make_unique<OsRecordFile>())
-        : clock_(clock), regional_(std::move(regional)), recordStream_(std::move(file)) {}
+                std::unique_ptr<RecordFile> file = std::make_unique<OsRecordFile>(),
+                RecordQueue queue = {})
+        : clock_(clock), regional_(std::move(regional)), writer_(std::move(file), queue) {}
 
     RecorderOptions& Options() { return options_; }
 
@@ -86,15 +79,20 @@ class CsvRecorder final : public MeasurementRecorder {
     // The captions of the recording state; while records are being lost the status says so.
     RecorderCaptions SetRecording();
     void CloseRecordFile();
-    // Once a second (the statistics tick): records written since the last tick are pushed
-    // to the disk, in the background; while an earlier push still runs, at a later tick. A
-    // push that failed (the disk failed after the write) loses the records it held, counted
-    // and told like a failed write. A file deleted meanwhile is made anew (OnFileMadeAnew).
+    // Once a second (the statistics tick): tells what the writer found since the last tick,
+    // and has it push the records written since to the disk; while an earlier push still
+    // runs, at a later tick. A push that failed (the disk failed after the write) loses the
+    // records it held, counted and told like a failed write. A file deleted meanwhile is made
+    // anew (OnFileMadeAnew).
     void FlushTick();
-    // Pushes what is written now and waits for it, at most `limit` (the end of a command);
-    // `waiting` is called once when it takes longer than a second. false when the disk did
-    // not answer in time: the records it was given are counted as lost.
+    // Has every record so far written and pushed to the disk and waits for it, at most
+    // `limit` (the end of a recording); `waiting` is called once when that takes longer than
+    // a second. false when the disk did not answer in time: the records not known to be on
+    // it are counted as lost.
     bool PushNow(std::chrono::milliseconds limit, const std::function<void()>& waiting);
+    // Waits, at most `limit`, until the writer has done everything asked of it so far, and
+    // tells what it found; false when the limit passed first.
+    bool WaitForWriter(std::chrono::milliseconds limit);
 
     // Handlers of the recorder's controls.
     RecorderCaptions save_buttonClick();
@@ -102,8 +100,9 @@ class CsvRecorder final : public MeasurementRecorder {
     void file_cntChange(int itemIndex);
 
     // Records are being lost: from the first record that could not be written to the next
-    // one that was, and from a push to the disk that failed to the next that did not.
-    bool WriteFailing() const { return writeFailing_ || pushFailing_; }
+    // one that was, from a push to the disk that failed to the next that did not, and from
+    // the first record the full queue could not take to the next it could.
+    bool WriteFailing() const { return writeFailing_ || pushFailing_ || queueFull_; }
     const std::string& WriteFailure() const { return writeFailure_; }  // the system's text
     // Records lost since recording was switched on, and in the current failure.
     uint64_t LostRecords() const { return lostRecords_; }
@@ -118,6 +117,8 @@ class CsvRecorder final : public MeasurementRecorder {
 
     bool RecordingActive() const { return recordingActive_; }
     const std::string& FileName() const { return fileName_; }
+    // The file the records go to since the first after recording started or the file was
+    // closed; empty before.
     const std::string& OpenFileName() const { return openFileName_; }
     uint32_t MeasurementCounter() const { return measurementCounter_; }
     uint32_t PartLineCounter() const { return partLineCounter_; }
@@ -127,45 +128,37 @@ class CsvRecorder final : public MeasurementRecorder {
     std::string CurrentFileName() const;
 
   private:
-    void OpenRecordFile(const std::string& fileName);
     void WriteRecord(const std::string& fileName, std::string_view line);
-    void RecordLost(const std::string& reason);
-    void RecordWritten();
-    void PushEnded(const DiskSync::Outcome& outcome);
-    void MakeDeletedFileAnew();
-    // Sets one of the two failures; the owner hears when records start being lost and when
-    // neither failure holds any more.
+    // Hands on what the writer found, in order.
+    void TakeWriterEvents();
+    // Sets one of the failures; the owner hears when records start being lost and when
+    // none of them holds any more.
     void SetFailing(bool& failure, bool on, const std::string& reason);
+    void CountLost(uint64_t records);
 
     const Clock& clock_;
     RegionalSettings regional_;
     RecorderOptions options_;
 
     bool recordingActive_ = false;
-    std::unique_ptr<RecordFile> recordStream_;
     std::string openFileName_;
-    bool openFailed_ = false;     // the file of openFileName_ could not be opened
-    LocalDateTime failedOpenAt_;  // and when that was found out
-    bool unsynced_ = false;       // written since the last push to the disk
-    bool headerPending_ = false;  // the open file has not had its header yet
     bool writeFailing_ = false;
     bool pushFailing_ = false;
+    bool queueFull_ = false;
     std::string writeFailure_;
-    uint64_t writtenSincePush_ = 0;  // records written since the last push began
-    uint64_t inPush_ = 0;            // records the running push holds
     uint64_t lostRecords_ = 0;
     uint64_t lostInFailure_ = 0;
     LocalDateTime lineTime_;  // the clock reading of recordLine_
     struct HeldRecord {
         std::string fileName;
         std::string line;
+        LocalDateTime time;
     };
-    std::string sinceCheck_;  // the lines written since the last tick's look
     bool holding_ = false;
     double holdingSince_ = 0;  // local seconds of the first record held
     std::vector<HeldRecord> held_;
     std::string recordLine_;
-    DiskSync diskSync_;  // last: its destruction waits for a push that still runs
+    RecordWriter writer_;
 
     std::string fileName_;
     std::string baseName_;

@@ -286,6 +286,7 @@ TEST_F(MainWindowTest, DemoModuleEndToEnd) {
     EXPECT_EQ(Status(0), QStringLiteral("Rozłączony"));
     EXPECT_TRUE(window->Link().recorder.OpenFileName().empty());
     EXPECT_TRUE(window->Link().recorder.RecordingActive());
+    EXPECT_TRUE(window->Link().recorder.WaitForWriter(std::chrono::seconds(10)));
     EXPECT_TRUE(QFile::exists(dir.filePath("pomiary.csv")));
 }
 

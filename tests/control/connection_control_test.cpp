@@ -136,6 +136,7 @@ TEST(ConnectionControl, DisconnectClosesTheRecordingButKeepsItOn) {
     s.link.connection.ConnectButtonClick("Symulator");
     ASSERT_TRUE(s.Serve([&] { return !s.link.recorder.OpenFileName().empty(); }));
     s.link.connection.ConnectButtonClick("Symulator");
+    ASSERT_TRUE(s.link.recorder.WaitForWriter(std::chrono::seconds(10)));
     std::string content;
     {
         std::ifstream in(file, std::ios::binary);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -37,6 +39,11 @@ std::string ReadFile(const fs::path& path) {
 
 std::string Header() {
     return std::string(kCsvHeader);
+}
+
+// The writer thread has done everything asked of it so far, and the recorder has heard.
+void Settle(CsvRecorder& recorder) {
+    ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
 }
 
 class CsvRecorderTest : public ::testing::Test {
@@ -141,6 +148,7 @@ TEST_F(CsvRecorderTest, RecordingWritesHeaderAndLinesWithCrLf) {
     StartRecording("pomiary.csv");
     Record(2);
     recorder.CloseRecordFile();
+    Settle(recorder);
     const std::string line = "2014-05-30;08:05:59;%;1,250;12,000;13,250;-10,750;\r\n";
     std::string expected = Header();
     for (const char* counter : {"0", "1"}) {
@@ -169,6 +177,7 @@ TEST_F(CsvRecorderTest, NotRecordingStillCountsButTouchesNoDisk) {
     recorder.save_buttonClick();  // starting resets the counters
     EXPECT_EQ(recorder.MeasurementCounter(), 0u);
     Record(1);
+    Settle(recorder);
     EXPECT_EQ(Counters("pomiary.csv"), std::vector<int>{0});
 }
 
@@ -184,6 +193,7 @@ TEST_F(CsvRecorderTest, SplittingEveryTenRecords) {
         recorder.save_buttonClick();
         for (int i = 0; i < 20; ++i) recorder.RecordMeasurement(kSample);
         recorder.CloseRecordFile();
+        Settle(recorder);
         const std::string stem = clear ? "cleared" : "counted";
         std::vector<int> first(10), second(10);
         for (int i = 0; i < 10; ++i) first[i] = i, second[i] = clear ? i : 10 + i;
@@ -204,6 +214,7 @@ TEST_F(CsvRecorderTest, SmallerThresholdMidPartEndsThePartAfterTheNextRecord) {
     EXPECT_EQ(recorder.PartLineCounter(), 15u);
     Record(2);
     recorder.CloseRecordFile();
+    Settle(recorder);
     EXPECT_EQ(Counters("p_0.csv").size(), 16u);
     EXPECT_EQ(Counters("p_1.csv"), std::vector<int>{16});
 }
@@ -239,6 +250,7 @@ TEST_F(CsvRecorderTest, ReopeningAppendsASecondHeader) {
     recorder.save_buttonClick();  // and start again on the same file
     Record(1);
     recorder.CloseRecordFile();
+    Settle(recorder);
     const std::string content = ReadFile(Path("pomiary.csv"));
     size_t headers = 0;
     for (size_t at = content.find(Header()); at != std::string::npos;
@@ -269,11 +281,13 @@ TEST_F(CsvRecorderTest, MissingFolderIsRetriedInALaterSecond) {
     const std::string name = "later/pomiary.csv";
     StartRecording(name);
     Record(3, 1.0f);  // the folder is missing: these are lost
+    Settle(recorder);
     fs::create_directories(dir / "later");
     Record(2, 2.0f);  // same second: not tried again yet
     clock.now.second += 1;
     Record(2, 3.0f);
     recorder.CloseRecordFile();
+    Settle(recorder);
     const std::string content = ReadFile(Path(name));
     EXPECT_EQ(content.rfind(Header(), 0), 0u);
     EXPECT_EQ(Counters(name), (std::vector<int>{5, 6}));
@@ -289,6 +303,7 @@ TEST_F(CsvRecorderTest, FailedWritesLoseOnlyTheirRecords) {
     Record(3);
     clock.now.second += 1;
     Record(3);
+    Settle(recorder);
     EXPECT_EQ(recorder.MeasurementCounter(), 6u);
     EXPECT_EQ(recorder.OpenFileName(), "/dev/full");
     EXPECT_TRUE(recorder.WriteFailing());  // and said so
@@ -297,6 +312,7 @@ TEST_F(CsvRecorderTest, FailedWritesLoseOnlyTheirRecords) {
     recorder.save_buttonClick();
     StartRecording("after.csv");  // the next file works as usual
     Record(1);
+    Settle(recorder);
     EXPECT_EQ(Counters("after.csv"), std::vector<int>{0});
 #endif
 }
@@ -335,15 +351,18 @@ TEST_F(CsvRecorderTest, FullDiskLosesWholeRecordsAndSaysSo) {
         FileSizeLimit disk(10);  // not even the header fits
         StartRecording("full.csv");
         Record(2);
+        Settle(recorder);
         EXPECT_TRUE(recorder.WriteFailing());
         EXPECT_EQ(recorder.SetRecording().status, std::string("Zapis: błąd zapisu"));
         EXPECT_EQ(ReadFile(Path("full.csv")), "");  // nothing of the header stuck
         disk.Set(Header().size() + 2 * line.size() + 10);
         Record(3);  // header and two records fit, the third only in part
+        Settle(recorder);
         EXPECT_TRUE(recorder.WriteFailing());
         EXPECT_EQ(recorder.LostRecords(), 3u);
         disk.Set(RLIM_INFINITY);
         Record(1);
+        Settle(recorder);
     }
     EXPECT_EQ(failing, 2);
     EXPECT_EQ(lostWhenAgain, (std::vector<uint64_t>{2, 1}));
@@ -363,6 +382,7 @@ TEST_F(CsvRecorderTest, AFileDeletedWhileRecordingIsMadeAnew) {
 #ifdef _WIN32
     StartRecording("kept.csv");
     Record(1);
+    Settle(recorder);
     std::error_code refused;
     EXPECT_FALSE(fs::remove(Path("kept.csv"), refused));
     EXPECT_TRUE(refused);
@@ -375,12 +395,15 @@ TEST_F(CsvRecorderTest, AFileDeletedWhileRecordingIsMadeAnew) {
     Record(3);
     recorder.FlushTick();  // a look: the file is there
     Record(2);
+    Settle(recorder);
     fs::remove(Path("deleted.csv"));
     Record(2);
     recorder.FlushTick();
+    Settle(recorder);
     EXPECT_EQ(madeAnew, std::vector<uint64_t>{4});
     Record(1);
     recorder.FlushTick();
+    Settle(recorder);
     EXPECT_EQ(madeAnew.size(), 1u);
     EXPECT_EQ(Counters("deleted.csv"), (std::vector<int>{3, 4, 5, 6, 7}));
     EXPECT_EQ(ReadFile(Path("deleted.csv")).rfind(Header(), 0), 0u);
@@ -394,6 +417,7 @@ TEST_F(CsvRecorderTest, FolderNamedLikeTheFile) {
     fs::create_directories(dir / "dane.csv");
     StartRecording("dane.csv");
     Record(3);
+    Settle(recorder);
     EXPECT_TRUE(recorder.WriteFailing());
     EXPECT_FALSE(recorder.WriteFailure().empty());
     EXPECT_EQ(recorder.LostRecords(), 3u);
@@ -410,6 +434,7 @@ TEST_F(CsvRecorderTest, PolishLettersInTheFolder) {
     recorder.save_buttonClick();
     Record(2);
     recorder.CloseRecordFile();
+    Settle(recorder);
     EXPECT_EQ(
         ReadFile(folder / "pomiary.csv"),
         Header() + ";;0;1,250;12,000;13,250;-10,750;\r\n;;1;1,250;12,000;13,250;-10,750;\r\n");
@@ -419,9 +444,11 @@ TEST_F(CsvRecorderTest, PolishLettersInTheFolder) {
 // that fails it, as a dying stick or a disk image whose store filled up does.
 class TestDiskFile final : public RecordFile {
   public:
-    // `pushedOn` gets the thread of every push; read it once the recorder is gone.
-    TestDiskFile(std::vector<std::thread::id>& pushedOn, std::chrono::milliseconds delay)
-        : pushedOn_(pushedOn), delay_(delay) {}
+    using Threads = std::vector<std::thread::id>;
+    // `pushedOn` gets the thread of every push; read it once the pushes have ended. It is
+    // shared: a recorder that gave up on the disk leaves its writer to finish on its own.
+    TestDiskFile(std::shared_ptr<Threads> pushedOn, std::chrono::milliseconds delay)
+        : pushedOn_(std::move(pushedOn)), delay_(delay) {}
     bool Open(const std::string& path) override { return file_.Open(path); }
     bool Write(const char* bytes, size_t count) override { return file_.Write(bytes, count); }
     bool Close() override { return file_.Close(); }
@@ -430,9 +457,9 @@ class TestDiskFile final : public RecordFile {
     DiskPush SyncJob() override {
         DiskPush push = file_.SyncJob();
         const bool fail = failing;
-        return [this, push, fail](std::string& error) {
-            std::this_thread::sleep_for(delay_);
-            pushedOn_.push_back(std::this_thread::get_id());
+        return [pushedOn = pushedOn_, delay = delay_, push, fail](std::string& error) {
+            std::this_thread::sleep_for(delay);
+            pushedOn->push_back(std::this_thread::get_id());
             if (fail) {
                 error = "Input/output error";
                 return false;
@@ -443,7 +470,7 @@ class TestDiskFile final : public RecordFile {
     bool failing = false;  // pushes asked for from now on fail
 
   private:
-    std::vector<std::thread::id>& pushedOn_;
+    std::shared_ptr<Threads> pushedOn_;
     std::chrono::milliseconds delay_;
     OsRecordFile file_;
 };
@@ -451,8 +478,8 @@ class TestDiskFile final : public RecordFile {
 // The disk fails after the write: the records of a failed push are lost, counted and told
 // like records that could not be written, until a push goes through again.
 TEST_F(CsvRecorderTest, ADiskThatFailsAfterTheWrite) {
-    std::vector<std::thread::id> pushedOn;
-    auto owned = std::make_unique<TestDiskFile>(pushedOn, std::chrono::milliseconds(0));
+    auto owned = std::make_unique<TestDiskFile>(std::make_shared<TestDiskFile::Threads>(),
+                                                std::chrono::milliseconds(0));
     TestDiskFile& disk = *owned;
     CsvRecorder failing(clock, RegionalSettings::Polish(), std::move(owned));
     std::vector<std::string> told;
@@ -494,9 +521,9 @@ TEST_F(CsvRecorderTest, ADeviceWithNothingToPushIsNoFailure) {
 // A disk that does not answer at the end: it is waited for as long as asked, the wait is
 // told, and the records it holds are counted as lost.
 TEST_F(CsvRecorderTest, AStuckDiskIsWaitedForAndItsRecordsCounted) {
-    std::vector<std::thread::id> pushedOn;
     CsvRecorder stuck(clock, RegionalSettings::Polish(),
-                      std::make_unique<TestDiskFile>(pushedOn, std::chrono::milliseconds(2500)));
+                      std::make_unique<TestDiskFile>(std::make_shared<TestDiskFile::Threads>(),
+                                                     std::chrono::milliseconds(2500)));
     stuck.file_name_editChange(Path("stuck.csv"));
     stuck.save_buttonClick();
     for (int i = 0; i < 3; ++i) stuck.RecordMeasurement(kSample);
@@ -510,11 +537,91 @@ TEST_F(CsvRecorderTest, AStuckDiskIsWaitedForAndItsRecordsCounted) {
     stuck.save_buttonClick();
 }
 
+// A file system frozen under the recording: every write waits until it thaws.
+class FrozenDiskFile final : public RecordFile {
+  public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable thawed;
+        bool frozen = false;
+        void Set(bool on) {
+            {
+                std::lock_guard lock(mutex);
+                frozen = on;
+            }
+            thawed.notify_all();
+        }
+    };
+    explicit FrozenDiskFile(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    bool Open(const std::string& path) override { return file_.Open(path); }
+    bool Write(const char* bytes, size_t count) override {
+        std::unique_lock lock(gate_->mutex);
+        gate_->thawed.wait(lock, [&] { return !gate_->frozen; });
+        return file_.Write(bytes, count);
+    }
+    bool Close() override { return file_.Close(); }
+    bool IsOpen() const override { return file_.IsOpen(); }
+    std::string LastError() const override { return file_.LastError(); }
+    DiskPush SyncJob() override { return file_.SyncJob(); }
+
+  private:
+    std::shared_ptr<Gate> gate_;
+    OsRecordFile file_;
+};
+
+// A frozen disk never holds up the receive path: the records wait in the queue with the
+// times they came at, go to the file when the disk thaws, and what a full queue cannot take
+// is lost, counted and told. An exit does not hang on the frozen disk.
+TEST_F(CsvRecorderTest, AFrozenDiskNeverHoldsUpTheReceivePath) {
+    const std::string line = ";00:00:00;10;1,250;12,000;13,250;-10,750;\r\n";
+    auto gate = std::make_shared<FrozenDiskFile::Gate>();
+    {
+        CsvRecorder frozen(clock, RegionalSettings::Polish(),
+                           std::make_unique<FrozenDiskFile>(gate), RecordQueue{10 * line.size()});
+        frozen.Options().saveDate = false;
+        frozen.Options().decimals = 3;
+        std::vector<std::string> told;
+        frozen.OnWriteFailing = [&] { told.push_back("failing: " + frozen.WriteFailure()); };
+        frozen.OnWritingAgain = [&] {
+            told.push_back("again: " + std::to_string(frozen.LostInFailure()));
+        };
+        frozen.file_name_editChange(Path("frozen.csv"));
+        frozen.save_buttonClick();
+        gate->Set(true);
+        for (int i = 0; i < 25; ++i) {  // a test that hangs here has its answer
+            clock.now = {2014, 5, 30, 8, 0, i, 0};
+            frozen.RecordMeasurement(kSample);
+            frozen.FlushTick();
+        }
+        EXPECT_TRUE(frozen.WriteFailing());
+        EXPECT_EQ(frozen.LostRecords(), 15u);  // ten fit in the queue
+        gate->Set(false);
+        Settle(frozen);
+        clock.now.second = 30;
+        frozen.RecordMeasurement(kSample);
+        frozen.FlushTick();  // pushed to the disk
+        Settle(frozen);
+        EXPECT_EQ(told, (std::vector<std::string>{
+                            "failing: the disk does not take the records in time", "again: 15"}));
+        std::vector<int> counters{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 25};
+        EXPECT_EQ(Counters("frozen.csv"), counters);
+        const std::string content = ReadFile(Path("frozen.csv"));
+        EXPECT_NE(content.find(";08:00:09;9;"), std::string::npos);  // the time it came at
+        EXPECT_NE(content.find(";08:00:30;25;"), std::string::npos);
+
+        gate->Set(true);
+        frozen.RecordMeasurement(kSample);  // the one not known to be on the disk
+        EXPECT_FALSE(frozen.PushNow(std::chrono::milliseconds(200), nullptr));
+        EXPECT_EQ(frozen.LostRecords(), 16u);
+    }  // the disk timed out once: the writer is left to it at once
+    gate->Set(false);
+}
+
 // The window's two ticks on their own timers: a display tick every 0.04 s that also takes a
 // record, and the statistics tick that pushes to the disk once a second. A slow push must
 // not stretch the display tick.
 TEST_F(CsvRecorderTest, SlowDiskNeverHoldsUpTheDisplayTick) {
-    std::vector<std::thread::id> pushedOn;
+    auto pushedOn = std::make_shared<TestDiskFile::Threads>();
     auto file = std::make_unique<TestDiskFile>(pushedOn, std::chrono::milliseconds(2000));
     std::chrono::steady_clock::duration longestGap{};
     {
@@ -541,9 +648,9 @@ TEST_F(CsvRecorderTest, SlowDiskNeverHoldsUpTheDisplayTick) {
         slow.CloseRecordFile();
     }  // the recorder waits for the push that still runs
     EXPECT_LT(longestGap, std::chrono::milliseconds(1000));  // a push holds it up 2 s
-    ASSERT_FALSE(pushedOn.empty());
-    EXPECT_LE(pushedOn.size(), 2u);  // one push at a time: never piled up behind the disk
-    for (const std::thread::id id : pushedOn) EXPECT_NE(id, std::this_thread::get_id());
+    ASSERT_FALSE(pushedOn->empty());
+    EXPECT_LE(pushedOn->size(), 2u);  // one push at a time: never piled up behind the disk
+    for (const std::thread::id id : *pushedOn) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 }  // namespace

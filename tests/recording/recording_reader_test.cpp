@@ -229,6 +229,7 @@ TEST_F(RecordingReaderTest, PartFilesWrittenByTheRecorder) {
         recorder.RecordMeasurement(sent.back());
     }
     recorder.save_buttonClick();
+    ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
 
     const std::vector<std::string> parts = RecordingParts((dir / "pomiary_3.csv").string());
     ASSERT_EQ(parts.size(), 11u);
