@@ -440,6 +440,16 @@ TEST_F(CsvRecorderTest, PolishLettersInTheFolder) {
         Header() + ";;0;1,250;12,000;13,250;-10,750;\r\n;;1;1,250;12,000;13,250;-10,750;\r\n");
 }
 
+// A file left to a writer that gave up waiting for it lives until that writer ends; Windows
+// lets no folder be removed while a file in it is open, so a test waits for its end.
+using AliveToken = std::shared_ptr<bool>;
+void AwaitEnd(const std::weak_ptr<bool>& alive) {
+    for (int i = 0; i < 1000 && !alive.expired(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(alive.expired());
+}
+
 // A disk that takes its time to confirm a push, as a USB stick or a network share may, or
 // that fails it, as a dying stick or a disk image whose store filled up does.
 class TestDiskFile final : public RecordFile {
@@ -468,6 +478,7 @@ class TestDiskFile final : public RecordFile {
         };
     }
     bool failing = false;  // pushes asked for from now on fail
+    AliveToken alive = std::make_shared<bool>(true);
 
   private:
     std::shared_ptr<Threads> pushedOn_;
@@ -521,20 +532,24 @@ TEST_F(CsvRecorderTest, ADeviceWithNothingToPushIsNoFailure) {
 // A disk that does not answer at the end: it is waited for as long as asked, the wait is
 // told, and the records it holds are counted as lost.
 TEST_F(CsvRecorderTest, AStuckDiskIsWaitedForAndItsRecordsCounted) {
-    CsvRecorder stuck(clock, RegionalSettings::Polish(),
-                      std::make_unique<TestDiskFile>(std::make_shared<TestDiskFile::Threads>(),
-                                                     std::chrono::milliseconds(2500)));
-    stuck.file_name_editChange(Path("stuck.csv"));
-    stuck.save_buttonClick();
-    for (int i = 0; i < 3; ++i) stuck.RecordMeasurement(kSample);
-    int waits = 0;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(stuck.PushNow(std::chrono::milliseconds(1500), [&] { ++waits; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(waits, 1);
-    EXPECT_EQ(stuck.LostRecords(), 3u);
-    EXPECT_TRUE(stuck.WriteFailing());
-    stuck.save_buttonClick();
+    auto file = std::make_unique<TestDiskFile>(std::make_shared<TestDiskFile::Threads>(),
+                                               std::chrono::milliseconds(2500));
+    const std::weak_ptr<bool> alive = file->alive;
+    {
+        CsvRecorder stuck(clock, RegionalSettings::Polish(), std::move(file));
+        stuck.file_name_editChange(Path("stuck.csv"));
+        stuck.save_buttonClick();
+        for (int i = 0; i < 3; ++i) stuck.RecordMeasurement(kSample);
+        int waits = 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(stuck.PushNow(std::chrono::milliseconds(1500), [&] { ++waits; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(stuck.LostRecords(), 3u);
+        EXPECT_TRUE(stuck.WriteFailing());
+        stuck.save_buttonClick();
+    }  // the disk timed out: the writer is left to it at once
+    AwaitEnd(alive);
 }
 
 // A file system frozen under the recording: every write waits until it thaws.
@@ -553,6 +568,7 @@ class FrozenDiskFile final : public RecordFile {
         }
     };
     explicit FrozenDiskFile(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    AliveToken alive = std::make_shared<bool>(true);
     bool Open(const std::string& path) override { return file_.Open(path); }
     bool Write(const char* bytes, size_t count) override {
         std::unique_lock lock(gate_->mutex);
@@ -575,9 +591,11 @@ class FrozenDiskFile final : public RecordFile {
 TEST_F(CsvRecorderTest, AFrozenDiskNeverHoldsUpTheReceivePath) {
     const std::string line = ";00:00:00;10;1,250;12,000;13,250;-10,750;\r\n";
     auto gate = std::make_shared<FrozenDiskFile::Gate>();
+    auto file = std::make_unique<FrozenDiskFile>(gate);
+    const std::weak_ptr<bool> alive = file->alive;
     {
-        CsvRecorder frozen(clock, RegionalSettings::Polish(),
-                           std::make_unique<FrozenDiskFile>(gate), RecordQueue{10 * line.size()});
+        CsvRecorder frozen(clock, RegionalSettings::Polish(), std::move(file),
+                           RecordQueue{10 * line.size()});
         frozen.Options().saveDate = false;
         frozen.Options().decimals = 3;
         std::vector<std::string> told;
@@ -615,6 +633,7 @@ TEST_F(CsvRecorderTest, AFrozenDiskNeverHoldsUpTheReceivePath) {
         EXPECT_EQ(frozen.LostRecords(), 16u);
     }  // the disk timed out once: the writer is left to it at once
     gate->Set(false);
+    AwaitEnd(alive);
 }
 
 // The window's two ticks on their own timers: a display tick every 0.04 s that also takes a
