@@ -378,13 +378,24 @@ void TFMain::HelpButtonClick() {
                                  Text("Nie znaleziono instrukcji obsługi (help.pdf)."));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) {
+        QMessageBox::information(
+            nullptr, Text("Pomoc programu"),
+            Text("Nie można otworzyć instrukcji obsługi: brak programu do plików PDF.\n%1")
+                .arg(QDir::toNativeSeparators(manual)));
+    }
 }
 
 void TFMain::LabelBanerClick() {
-    if (AskYesNo(Text("Strona WWW producenta"),
-                 Text("Czy chcesz przejść do strony internetowej producenta?"))) {
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProducerWebAddress)));
+    if (!AskYesNo(Text("Strona WWW producenta"),
+                  Text("Czy chcesz przejść do strony internetowej producenta?"))) {
+        return;
+    }
+    const QString address = QString::fromLatin1(kProducerWebAddress);
+    if (!QDesktopServices::openUrl(QUrl(address))) {
+        QMessageBox::information(
+            nullptr, Text("Strona WWW producenta"),
+            Text("Nie można otworzyć strony: brak przeglądarki.\n%1").arg(address));
     }
 }
 
@@ -397,7 +408,9 @@ void TFMain::SpeedButton1Click() {
     class Question final : public Confirmation {
       public:
         bool AskYesNo(const std::string& text, const std::string& title) override {
-            return quorvel::AskYesNo(QString::fromStdString(title), QString::fromStdString(text));
+            // Enter must not reset the module.
+            return quorvel::AskYesNo(QString::fromStdString(title), QString::fromStdString(text),
+                                     QMessageBox::No);
         }
     } question;
     link_->commands.SpeedButton1Click(question);

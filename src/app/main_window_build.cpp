@@ -238,9 +238,16 @@ void TFMain::BuildConnectionPanel() {
     tx_label = value("tx_label", 64);
     error_label = value("error_label", 88);
     freq_label = value("freq_label", 112);
-    statusLabels_[0] = value("status_label1", 150);
-    statusLabels_[1] = value("status_label2", 170);
-    statusLabels_[2] = value("status_label3", 190);
+    // The state, the port and the line settings, or why the port could not be opened: from
+    // the end of "Status:" to the box's edge, so that every state is whole, and the reason
+    // in up to three lines above "Firmware:".
+    for (int i = 0; i < 3; ++i) {
+        const char* names[] = {"status_label1", "status_label2", "status_label3"};
+        statusLabels_[i] = value(names[i], 150 + 20 * i);
+        statusLabels_[i]->setGeometry(62, 150 + 20 * i, 152, i == 2 ? 46 : 16);
+    }
+    statusLabels_[2]->setWordWrap(true);
+    statusLabels_[2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     firm_label = value("firm_label", 240);
     keepConnection_ = Check(info, "KeepConnection", "Łącz ponownie po utracie portu", 8, 268, 205);
     keepConnection_->setChecked(false);

@@ -142,8 +142,9 @@ void SetWholeText(QLineEdit* edit, const QString& text) {
     edit->setText(text);
 }
 
-bool AskYesNo(const QString& title, const QString& text) {
+bool AskYesNo(const QString& title, const QString& text, QMessageBox::StandardButton byDefault) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(byDefault);
     return box.exec() == QMessageBox::Yes;
 }
 

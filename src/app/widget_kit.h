@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -60,7 +61,8 @@ void LimitTyping(QLineEdit* edit, int limit);
 void SetWholeText(QLineEdit* edit, const QString& text);
 
 // A Yes/No question without an owner window and without an icon; the buttons speak the
-// system's language. true for Yes.
-bool AskYesNo(const QString& title, const QString& text);
+// system's language, and Enter gives `byDefault`. true for Yes.
+bool AskYesNo(const QString& title, const QString& text,
+              QMessageBox::StandardButton byDefault = QMessageBox::Yes);
 
 }  // namespace quorvel

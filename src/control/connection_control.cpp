@@ -4,6 +4,24 @@
 
 namespace quorvel {
 
+std::string ConnectRefusalText(const PortError& error) {
+    switch (error.kind) {
+        case PortErrorKind::Busy:
+            return "Port zajęty przez inny program";
+        case PortErrorKind::AccessDenied:
+#ifdef _WIN32
+            // Windows answers so when another program holds the port.
+            return "Port zajęty przez inny program";
+#else
+            return "Brak dostępu do portu: użytkownik musi należeć do grupy dialout";
+#endif
+        case PortErrorKind::NotFound:
+            return "Nie ma takiego portu";
+        default:
+            return error.text.empty() ? "Nie można otworzyć portu" : error.text;
+    }
+}
+
 ConnectionControl::ConnectionControl(LinkState& link, FrameReceiver& receiver, TscComm& com,
                                      ParamCommands& commands, CsvRecorder& recorder,
                                      RegionalSettings regional)
@@ -78,6 +96,11 @@ void ConnectionControl::Connect(const std::string& deviceBoxText) {
         lastConnectError_.clear();
     } catch (const std::exception& e) {
         lastConnectError_ = e.what();
+        PortError error = com_.OpenError();
+        if (error.kind == PortErrorKind::None) error = {PortErrorKind::Other, 0, e.what()};
+        view_.statusLabel1 = "Błąd połączenia";
+        view_.statusLabel2 = deviceBoxText;
+        view_.statusLabel3 = ConnectRefusalText(error);
     }
 }
 
@@ -100,6 +123,7 @@ void ConnectionControl::Disconnect() {
     com_.SetActive(false);
     view_.deviceBoxEnabled = true;
     view_.statusPanel = "Rozłączony";
+    view_.statusLabel1 = "Rozłączony";
     view_.connectCaption = "Połącz";
     recorder_.CloseRecordFile();
     view_.refreshEnabled = true;

@@ -35,6 +35,10 @@ struct StatisticsView {
 
 inline constexpr const char* kLineSettings = "115200:8:n:1";
 
+// Why a port could not be opened, as the connection panel says it: busy, not allowed, not
+// there, or the system's own text.
+std::string ConnectRefusalText(const PortError& error);
+
 // Opens and closes the link to the module and turns the frame counters into the texts the
 // user sees. A port lost while connected (an unplugged adapter) is shown as a disconnect,
 // with the recording file closed and everything written so far kept; unless the port
@@ -53,8 +57,8 @@ class ConnectionControl {
     ConnectionControl& operator=(const ConnectionControl&) = delete;
 
     // Connects to the port chosen in the port list (whose text is `deviceBoxText`), or
-    // disconnects. A port that cannot be opened leaves everything as it was; its message
-    // is kept in LastConnectError for whoever wants to tell.
+    // disconnects. A port that cannot be opened leaves the link as it was; the panel's status
+    // says why (ConnectRefusalText), and the component's message is kept in LastConnectError.
     void ConnectButtonClick(const std::string& deviceBoxText);
     void RefreshPortList();
     StatisticsView DataFreqTimerTimer(double intervalSeconds = 1.0);

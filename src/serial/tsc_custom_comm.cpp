@@ -35,11 +35,13 @@ void TscCustomComm::SetActive(bool value) {
 }
 
 void TscCustomComm::DoOpen() {
+    openError_ = {};
     if (processing_ > 0) {
         // A receive or event handler: the message thread waits for this very call, and
         // opening replaces it. Refused, rather than waiting for itself; a reconnect belongs
         // on the GUI thread's own turn (a timer), after the delivery.
         fLastErrorString = "Device \"" + ComName() + "\" cannot be opened while it delivers";
+        openError_ = {PortErrorKind::Other, 0, "the port is busy delivering"};
         DoFatalError(kPortErrorCode, kNoDetail, kRaise, fLastErrorString);
         return;
     }
@@ -48,6 +50,7 @@ void TscCustomComm::DoOpen() {
     fTotalSent = 0;
     DriverOpenResult opened = CreateDeviceHandle();
     if (!opened.driver) {
+        openError_ = opened.error;
         fLastErrorString = "Device \"" + ComName() + "\" Open Error !!!\r" + opened.error.text;
         DoFatalError(kPortErrorCode, kNoDetail, kRaise, fLastErrorString);
         return;

@@ -90,6 +90,8 @@ class TscCustomComm : public TscBaseIO {
     const std::string& LastErrorString() const { return fLastErrorString; }
     // Why the last port was lost (code 0 where the system gave none, as for a hang-up).
     const PortError& LostError() const { return lostError_; }
+    // Why the last port could not be opened.
+    const PortError& OpenError() const { return openError_; }
     uint32_t ReadyForRead();
     uint32_t NotYetSend();
     uint32_t TotalReceived() const { return fTotalReceived; }
@@ -138,6 +140,7 @@ class TscCustomComm : public TscBaseIO {
     TTraceStates fTraceStates = 0;
     std::string fLastErrorString;
     PortError lostError_;
+    PortError openError_;
     uint32_t fTotalReceived = 0;
     uint32_t fTotalSent = 0;
     std::vector<uint8_t> glBuffer;  // receive buffer, allocated at every open

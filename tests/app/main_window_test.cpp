@@ -49,6 +49,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    QString defaultButton;  // the one Enter presses
 };
 
 // Answers the next modal message box with `answer`, recording what it showed; every box
@@ -59,12 +60,14 @@ class BoxAnswerer {
         QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
+            texts << box->text();
             if (!seen.shown) {
                 seen.shown = true;
                 seen.title = box->windowTitle();
                 seen.text = box->text();
                 seen.icon = box->icon();
                 for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
+                if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
                 ++count;
                 box->button(answer)->click();
             } else {
@@ -76,6 +79,7 @@ class BoxAnswerer {
     }
     SeenBox seen;
     int count = 0;
+    QStringList texts;  // of every box, in order
 
   private:
     QTimer timer_;
@@ -520,7 +524,30 @@ TEST_F(MainWindowTest, QuestionsHaveNoIconAndSpeakTheSystemsLanguage) {
         EXPECT_EQ(answerer.seen.text,
                   QStringLiteral("Czy chcesz przeywrócić ustawienia domyślne w urządzeniu"));
         EXPECT_EQ(answerer.seen.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(answerer.seen.defaultButton, QStringLiteral("&Nie"));  // Enter keeps them
         EXPECT_EQ(answerer.count, 1);
+    }
+}
+
+// The manual or the web page that no program here can open is said, not passed over (the
+// offscreen platform opens nothing, as a PC without a PDF reader or a browser).
+TEST_F(MainWindowTest, WhatCannotBeOpenedIsSaid) {
+    QFile manual(dir.filePath("help.pdf"));
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    {
+        BoxAnswerer answerer(QMessageBox::Ok);
+        Find<QPushButton>("HelpButton")->click();
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_TRUE(answerer.texts[0].startsWith(
+            QStringLiteral("Nie można otworzyć instrukcji obsługi: brak programu do plików PDF.")));
+    }
+    {
+        BoxAnswerer answerer(QMessageBox::Yes);
+        Click(Find<QLabel>("LabelBaner"), QPoint(5, 5));
+        ASSERT_EQ(answerer.texts.size(), 2);
+        EXPECT_TRUE(answerer.texts[1].startsWith(
+            QStringLiteral("Nie można otworzyć strony: brak przeglądarki.")));
     }
 }
 

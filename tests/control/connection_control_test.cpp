@@ -62,16 +62,43 @@ TEST(ConnectionControl, StartsDisconnectedUntilThePortListIsLoaded) {
     EXPECT_TRUE(view.deviceBoxEnabled);
 }
 
-TEST(ConnectionControl, MissingPortStaysSilent) {
+// A port that cannot be opened: no dialog, the link as it was, and the panel's status says
+// why.
+TEST(ConnectionControl, MissingPortIsSaidOnThePanel) {
     Station s;
     s.link.connection.RefreshPortList();
     s.link.com.SetPortPath("/dev/quorvel-missing");
     s.link.connection.ConnectButtonClick("COM7");
     EXPECT_FALSE(s.link.state.Connected);
-    EXPECT_EQ(s.link.connection.View().connectCaption, "Połącz");
-    EXPECT_EQ(s.link.connection.View().statusPanel, "Rozłączony");
+    const ConnectionView& view = s.link.connection.View();
+    EXPECT_EQ(view.connectCaption, "Połącz");
+    EXPECT_EQ(view.statusPanel, "Rozłączony");
+    EXPECT_EQ(view.statusLabel1, "Błąd połączenia");
+    EXPECT_EQ(view.statusLabel2, "COM7");
+    EXPECT_EQ(view.statusLabel3, "Nie ma takiego portu");
     EXPECT_EQ(s.link.state.Stats.TxFrames, 0u);
     EXPECT_NE(s.link.connection.LastConnectError().find("Open Error !!!"), std::string::npos);
+}
+
+TEST(ConnectionControl, RefusalTexts) {
+    const struct {
+        PortErrorKind kind;
+        const char* text;
+    } cases[] = {
+        {PortErrorKind::Busy, "Port zajęty przez inny program"},
+#ifdef _WIN32
+        {PortErrorKind::AccessDenied, "Port zajęty przez inny program"},
+#else
+        {PortErrorKind::AccessDenied,
+         "Brak dostępu do portu: użytkownik musi należeć do grupy dialout"},
+#endif
+        {PortErrorKind::NotFound, "Nie ma takiego portu"},
+        {PortErrorKind::Other, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConnectRefusalText({c.kind, 5, "Input/output error"}), c.text);
+    }
+    EXPECT_EQ(ConnectRefusalText({PortErrorKind::Other, 0, ""}), "Nie można otworzyć portu");
 }
 
 TEST(ConnectionControl, ConnectShowsThePortAndAsksForTheFirmware) {
@@ -95,7 +122,8 @@ TEST(ConnectionControl, ConnectShowsThePortAndAsksForTheFirmware) {
     s.link.connection.ConnectButtonClick("Symulator");
     EXPECT_FALSE(s.link.state.Connected);
     EXPECT_EQ(view.statusPanel, "Rozłączony");
-    EXPECT_EQ(view.statusLabel1, "Połączony");  // the labels keep their texts
+    EXPECT_EQ(view.statusLabel1, "Rozłączony");  // the state, as the status bar says it
+    EXPECT_EQ(view.statusLabel2, "Symulator");   // the port keeps its text
     EXPECT_TRUE(view.refreshEnabled);
     const uint32_t rx = s.link.state.Stats.RxFrames;
     s.link.connection.ConnectButtonClick("Symulator");  // totals go on
@@ -166,8 +194,27 @@ TEST(ConnectionControl, LostPortShowsAsADisconnect) {
     ASSERT_TRUE(s.Serve([&] { return told; }));
     EXPECT_FALSE(s.link.state.Connected);
     EXPECT_EQ(s.link.connection.View().statusPanel, "Rozłączony");
+    EXPECT_EQ(s.link.connection.View().statusLabel1, "Rozłączony");  // both say the same
     EXPECT_EQ(s.link.connection.View().connectCaption, "Połącz");
     EXPECT_TRUE(s.link.connection.View().refreshEnabled);
+}
+
+// A port another program holds is refused as busy.
+TEST(ConnectionControl, BusyPortIsSaidOnThePanel) {
+    PtyModuleServer module(PtyModuleServer::Options{});
+    std::string error;
+    ASSERT_TRUE(module.Start(error)) << error;
+    Station holder;
+    holder.link.connection.RefreshPortList();
+    holder.link.com.SetPortPath(module.SlavePath());
+    holder.link.connection.ConnectButtonClick("ttyX");
+    ASSERT_TRUE(holder.link.state.Connected);
+    Station s;
+    s.link.connection.RefreshPortList();
+    s.link.com.SetPortPath(module.SlavePath());
+    s.link.connection.ConnectButtonClick("ttyX");
+    EXPECT_FALSE(s.link.state.Connected);
+    EXPECT_EQ(s.link.connection.View().statusLabel3, "Port zajęty przez inny program");
 }
 #endif
 
