@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <iostream>
@@ -263,6 +264,9 @@ void TFMain::LoadSettings() {
     ChartTimeChange();  // also when the stored time equals the picker's: 0 becomes a second
     keepConnection_->setChecked(o.keepConnection);
     KeepConnectionClick();
+    connectAtStart_->setChecked(o.connectAtStart);
+    lastPort_ = o.port;
+    scDeviceBox->ChoosePort(lastPort_);
     saveMsec_->setChecked(o.saveMsec);
     saveMsec_->setEnabled(saveColumns_[1]->isChecked());
     RecordingOptionsChange();
@@ -305,6 +309,8 @@ bool TFMain::SaveSettings() {
     o.chartYmax = chmax->text().toStdString();
     o.keepConnection = keepConnection_->isChecked();
     o.saveMsec = saveMsec_->isChecked();
+    o.port = lastPort_;
+    o.connectAtStart = connectAtStart_->isChecked();
     ProfileFile file(settingsPath_);
     if (file.TooLarge()) return false;  // said at the start
     if (SaveOptions(file, regional_, o)) return true;
@@ -418,6 +424,9 @@ void TFMain::SpeedButton1Click() {
 
 void TFMain::ConnectButtonClick() {
     link_->connection.ConnectButtonClick(scDeviceBox->currentText().toStdString());
+    if (link_->state.Connected || link_->connection.WaitingForPort()) {
+        lastPort_ = scDeviceBox->ChosenPort();
+    }
     PaintConnection();
 }
 
@@ -430,7 +439,11 @@ void TFMain::PaintConnection() {
     const ConnectionView& view = link_->connection.View();
     statusPanels_[0]->setText(QString::fromStdString(view.statusPanel));
     statusLabels_[0]->setText(QString::fromStdString(view.statusLabel1));
-    statusLabels_[1]->setText(QString::fromStdString(view.statusLabel2));
+    // A long device path (a by-id name) shows its two ends, and whole in the hint.
+    const QString port = QString::fromStdString(view.statusLabel2);
+    statusLabels_[1]->setText(statusLabels_[1]->fontMetrics().elidedText(
+        port, Qt::ElideMiddle, statusLabels_[1]->width()));
+    statusLabels_[1]->setToolTip(port);
     statusLabels_[2]->setText(QString::fromStdString(view.statusLabel3));
     ConnectButton->setText(QString::fromStdString(view.connectCaption));
     ConnectButton->setEnabled(view.connectEnabled);
@@ -626,6 +639,18 @@ void TFMain::dragEnterEvent(QDragEnterEvent* event) {
             return;
         }
     }
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (!connectAtStart_->isChecked() || lastPort_.empty()) return;
+    // After the window has drawn itself: a port that takes its time to open does not hold
+    // up the first picture.
+    QTimer::singleShot(0, this, [this] {
+        if (!link_->state.Connected && !link_->connection.WaitingForPort()) ConnectButtonClick();
+    });
 }
 
 void TFMain::dropEvent(QDropEvent* event) {

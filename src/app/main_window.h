@@ -72,6 +72,8 @@ class TFMain : public QWidget {
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The first show: "Połącz przy starcie programu" connects now, as "Połącz" does.
+    void showEvent(QShowEvent* event) override;
 
   private:
     std::array<std::string, 4> UnitFieldTexts() const;
@@ -178,6 +180,9 @@ class TFMain : public QWidget {
     TscDeviceBox* scDeviceBox = nullptr;
     QPushButton* RefreshButton = nullptr;
     QCheckBox* keepConnection_ = nullptr;
+    QCheckBox* connectAtStart_ = nullptr;  // connect to lastPort_ when the window is up
+    std::string lastPort_;                 // the port last connected to (Port)
+    bool shownOnce_ = false;
 
     std::array<QCheckBox*, 4> showOptions_{};
     std::array<QLabel*, 4> showCaptions_{};

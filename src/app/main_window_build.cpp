@@ -227,7 +227,7 @@ void TFMain::BuildConnectionPanel() {
     bold.setBold(true);
     const char* const titles[] = {"Ramki odebrane:", "Ramki wysłane:", "Ramki błędne:",
                                   "Częstotliwość:",  "Status:",        "Firmware:"};
-    const int ys[] = {40, 64, 88, 112, 150, 240};
+    const int ys[] = {40, 64, 88, 112, 150, 226};
     for (int i = 0; i < 6; ++i) Caption(info, titles[i], 8, ys[i], 120)->setFont(bold);
     const auto value = [&](const char* name, int y) {
         QLabel* label = Make<QLabel>(info, name, 134, y, 80, 16);
@@ -240,21 +240,26 @@ void TFMain::BuildConnectionPanel() {
     freq_label = value("freq_label", 112);
     // The state, the port and the line settings, or why the port could not be opened: from
     // the end of "Status:" to the box's edge, so that every state is whole, and the reason
-    // in up to three lines above "Firmware:".
+    // in two lines above "Firmware:".
     for (int i = 0; i < 3; ++i) {
         const char* names[] = {"status_label1", "status_label2", "status_label3"};
         statusLabels_[i] = value(names[i], 150 + 20 * i);
-        statusLabels_[i]->setGeometry(62, 150 + 20 * i, 152, i == 2 ? 46 : 16);
+        statusLabels_[i]->setGeometry(62, 150 + 20 * i, 152, i == 2 ? 32 : 16);
     }
     statusLabels_[2]->setWordWrap(true);
     statusLabels_[2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    firm_label = value("firm_label", 240);
-    keepConnection_ = Check(info, "KeepConnection", "Łącz ponownie po utracie portu", 8, 268, 205);
+    firm_label = value("firm_label", 226);
+    keepConnection_ = Check(info, "KeepConnection", "Łącz ponownie po utracie portu", 8, 250, 205);
     keepConnection_->setChecked(false);
     keepConnection_->setToolTip(
         Text("Po utracie portu (odłączony kabel, zresetowany koncentrator USB) program co 2 s "
              "próbuje otworzyć go ponownie; zapis trwa dalej w tym samym pliku"));
     connect(keepConnection_, &QCheckBox::toggled, this, [this] { KeepConnectionClick(); });
+    connectAtStart_ = Check(info, "ConnectAtStart", "Połącz przy starcie programu", 8, 272, 205);
+    connectAtStart_->setChecked(false);
+    connectAtStart_->setToolTip(
+        Text("Program łączy się z ostatnio używanym portem zaraz po uruchomieniu; z automatycznym "
+             "zapisem stanowisko zapisuje pomiary po każdym starcie systemu"));
     ConnectButton =
         Button(p, "ConnectButton", "Połącz", "Połącz / Rozłącz się z urządzeniem", 8, 312, 217, 44);
     ConnectButton->setEnabled(false);

@@ -69,10 +69,13 @@ CliRunner::CliRunner(std::ostream& out, std::ostream& err, RegionalSettings regi
     link_->connection.OnLinkLost = [this] { portLost_ = true; };
     link_->connection.OnWaitingForPort = [this] {
         err_ << "quorvel-cli: " << DevicePath(portName_)
-             << ": port lost, waiting for it to return\n";
+             << (neverConnected_ ? ": not there yet, waiting for it\n"
+                                 : ": port lost, waiting for it to return\n");
     };
     link_->connection.OnConnectedAgain = [this] {
-        err_ << "quorvel-cli: " << DevicePath(portName_) << ": connected again\n";
+        err_ << "quorvel-cli: " << DevicePath(portName_)
+             << (neverConnected_ ? ": connected\n" : ": connected again\n");
+        neverConnected_ = false;
         reconnectedAt_ = SteadyClock::now();
         measurementsAtReconnect_ = link_->MeasurementCount();
     };
@@ -131,8 +134,11 @@ bool CliRunner::Connect(const std::string& port, bool keepConnection) {
         // A system port is opened by its path, so that every message names the device.
         link_->com.SetPortPath(DevicePath(port));
     }
+    neverConnected_ = true;
     link_->connection.ConnectButtonClick(port);
-    if (link_->state.Connected) return true;
+    if (link_->state.Connected) neverConnected_ = false;
+    // A port not there yet is waited for with --keep-connection.
+    if (link_->state.Connected || link_->connection.WaitingForPort()) return true;
     // The component's message, its carriage return made a line break for the terminal.
     std::string message = link_->connection.LastConnectError();
     for (size_t at = message.find('\r'); at != std::string::npos; at = message.find('\r', at + 2)) {

@@ -68,6 +68,7 @@ class CliRunner final : private ParamFieldSink {
     std::map<int, std::string> invalidAnswers_;  // answers that are no value of their field
     bool portLost_ = false;
     std::string portName_;
+    bool neverConnected_ = false;  // the port has not been open yet (waited for from the start)
     std::optional<std::chrono::steady_clock::time_point> reconnectedAt_;
     uint64_t measurementsAtReconnect_ = 0;
     static std::atomic<bool> stopRequested_;

@@ -13,7 +13,7 @@ std::string ConnectRefusalText(const PortError& error) {
             // Windows answers so when another program holds the port.
             return "Port zajęty przez inny program";
 #else
-            return "Brak dostępu do portu: użytkownik musi należeć do grupy dialout";
+            return "Brak dostępu do portu (grupa dialout)";
 #endif
         case PortErrorKind::NotFound:
             return "Nie ma takiego portu";
@@ -98,6 +98,21 @@ void ConnectionControl::Connect(const std::string& deviceBoxText) {
         lastConnectError_ = e.what();
         PortError error = com_.OpenError();
         if (error.kind == PortErrorKind::None) error = {PortErrorKind::Other, 0, e.what()};
+        if (error.kind == PortErrorKind::NotFound && com_.KeepConnection()) {
+            // Not there yet: waited for as after a loss, and connected when it comes.
+            portText_ = deviceBoxText;
+            waiting_ = true;
+            com_.WaitForPort();
+            view_.deviceBoxEnabled = false;
+            view_.refreshEnabled = false;
+            view_.connectCaption = "Rozłącz";
+            view_.statusPanel = "Oczekiwanie na port";
+            view_.statusLabel1 = "Oczekiwanie na port";
+            view_.statusLabel2 = deviceBoxText;
+            view_.statusLabel3 = kLineSettings;
+            if (OnWaitingForPort) OnWaitingForPort();
+            return;
+        }
         view_.statusLabel1 = "Błąd połączenia";
         view_.statusLabel2 = deviceBoxText;
         view_.statusLabel3 = ConnectRefusalText(error);

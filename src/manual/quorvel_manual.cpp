@@ -24,6 +24,7 @@
 #include "app/device_box.h"
 #include "app/main_window.h"
 #include "record/csv_recorder.h"
+#include "sim/demo_port.h"
 #include "view/captions.h"
 #include "view/recording_viewer.h"
 #include "view/trend_chart.h"
@@ -53,8 +54,7 @@ bool TakePictures(const QString& folder) {
                   [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     window.show();
     auto* box = window.findChild<TscDeviceBox*>(QStringLiteral("scDeviceBox"));
-    box->setCurrentIndex(box->count() - 1);
-    emit box->activated(box->count() - 1);
+    box->ChoosePort(kDemoPortName);
     Click(window, "ConnectButton");
     Settle(3000);
     struct Picture {

@@ -36,8 +36,8 @@ void AddRegistryPort(ScanList& list, const std::string& valueName, const std::st
                      [](unsigned char c) { return std::isdigit(c); })) {
         return;
     }
-    InsertPortSorted(list,
-                     ScanEntry{s, withValueNames ? valueName : std::string(), std::stoi(digits)});
+    InsertPortSorted(
+        list, ScanEntry{s, withValueNames ? valueName : std::string(), std::stoi(digits), {}});
 }
 
 }  // namespace quorvel

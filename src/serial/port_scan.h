@@ -12,6 +12,7 @@ struct ScanEntry {
     std::string name;
     std::string value;
     int number = 0;
+    std::string path;  // Linux: what is opened, its stable name where it has one
 };
 using ScanList = std::vector<ScanEntry>;
 
@@ -27,9 +28,20 @@ void AddRegistryPort(ScanList& list, const std::string& valueName, const std::st
 
 // The serial ports present. Windows: the values of
 // HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM. Linux: the entries of /sys/class/tty
-// that have a device driver (a ttyS only with a real UART), opened as /dev/NAME, numbered
-// by name (ttyS0 1, ttyUSB0 1001, ttyACM0 2001, the rest from 3001) and ordered by number.
+// that have a device driver (a ttyS only with a real UART), numbered by name (ttyS0 1,
+// ttyUSB0 1001, ttyACM0 2001, the rest from 3001) and ordered by number. A USB adapter is
+// opened by its stable /dev/serial/by-id name (the same adapter may come back as another
+// ttyUSB) and shown with the tag that name ends in: "ttyUSB0 (A50285BI)"; the rest are
+// opened as /dev/NAME.
 ScanList EnumSerialPorts(bool withValueNames);
+
+// Linux: the ports of `ttyFolder` (as /sys/class/tty), with the stable names of `byIdFolder`.
+ScanList EnumSerialPortsIn(const std::string& ttyFolder, const std::string& byIdFolder,
+                           bool withValueNames);
+
+// Linux: the adapter's own tag in a by-id name, its serial number where the name has one
+// ("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" gives "A50285BI").
+std::string AdapterTag(const std::string& byIdName);
 
 // Linux: a port's number follows its name, so that the same number always means the same
 // device when an adapter comes or goes between two looks at the list.

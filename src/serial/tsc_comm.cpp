@@ -72,7 +72,7 @@ void TscCustomSerialComm::DeviceListLoad() {
         device->NameDeviceDos = entry.name;
         device->NamePDO = entry.value;
         device->Data = entry.number;
-        device->PortName = entry.name;
+        device->PortName = entry.path.empty() ? entry.name : entry.path;
         AddDevice(std::move(device));
     }
     for (const BuiltInPort& port : builtIn_) {

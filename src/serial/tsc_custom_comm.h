@@ -82,6 +82,11 @@ class TscCustomComm : public TscBaseIO {
     void SetKeepConnection(bool value);
     // Retries are running: the port was lost and has not come back yet.
     bool WaitingForPort() const { return keepTimer_.Running(); }
+    // With KeepConnection: a port that is not there yet (an adapter that appears late after
+    // the system starts) is waited for as after a loss, its opening told as a retry's.
+    void WaitForPort() {
+        if (fKeepConnection && !Active()) StartKeepConnection();
+    }
 
     // Starts sending N bytes and returns at once; nothing happens on a closed port.
     void SendData(const uint8_t* Buff, uint32_t N);

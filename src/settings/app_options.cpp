@@ -125,6 +125,8 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     if (o.chartTime < 0 || o.chartTime >= kDaySeconds) o.chartTime = defaults.chartTime;
     o.keepConnection = r.Flag("KeepConnection", defaults.keepConnection);
     o.saveMsec = r.Flag("SaveMsec", defaults.saveMsec);
+    o.port = r.Text("Port", defaults.port);
+    o.connectAtStart = r.Flag("ConnectAtStart", defaults.connectAtStart);
     return true;
 }
 
@@ -163,6 +165,8 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     }
     w.Flag("KeepConnection", o.keepConnection);
     w.Flag("SaveMsec", o.saveMsec);
+    w.Text("Port", o.port);
+    w.Flag("ConnectAtStart", o.connectAtStart);
     return w.Commit();
 }
 

@@ -11,8 +11,8 @@ namespace quorvel {
 
 inline constexpr const char* kOptionsSection = "Options";
 
-// The 38 options of "config.ini", as the window's controls take them, and KeepConnection
-// after them (a file without it reads the default).
+// The 38 options of "config.ini", as the window's controls take them, and the keys added
+// after them (a file without them reads their defaults).
 struct AppOptions {
     std::array<std::string, 4> units;                  // Ch1Unit, Ch2Unit, Fx1Unit, Fx2Unit
     std::array<std::string, 4> names;                  // Ch1Name .. Fx2Name
@@ -36,6 +36,10 @@ struct AppOptions {
     int32_t chartTime = 10;       // seconds
     bool keepConnection = false;  // KeepConnection, written after the 38 keys
     bool saveMsec = false;        // SaveMsec, after KeepConnection
+    // Port: the port last connected to, the list's name (COM3, Symulator) or a device path
+    // on Linux; ConnectAtStart: connect to it when the window is up. Both after SaveMsec.
+    std::string port;
+    bool connectAtStart = false;
 };
 
 // The options of a new file, the chart limits in the user's number format.

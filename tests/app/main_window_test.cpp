@@ -27,6 +27,7 @@
 #include "app/intro_window.h"
 #include "app/qt_translation.h"
 #include "link/frame_builder.h"
+#include "sim/demo_port.h"
 #ifndef _WIN32
 #include "sim/pty_module_server.h"
 #endif
@@ -41,6 +42,12 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace quorvel {
 namespace {
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 // What a modal box that opened showed, before the helper answered it.
 struct SeenBox {
@@ -128,6 +135,9 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         previous = QDir::currentPath();
         QDir::setCurrent(dir.path());  // recordings of a bare file name go here
+        OpenWindow();
+    }
+    void OpenWindow() {
         window = std::make_unique<TFMain>(RegionalSettings::Polish(),
                                           dir.filePath("config.ini").toStdString(),
                                           [this](const QString& text) { errors << text; });
@@ -148,8 +158,7 @@ class MainWindowTest : public ::testing::Test {
     }
     void ConnectToDemo() {
         auto* box = Find<TscDeviceBox>("scDeviceBox");
-        box->setCurrentIndex(box->count() - 1);
-        emit box->activated(box->count() - 1);
+        box->ChoosePort(kDemoPortName);
         Find<QPushButton>("ConnectButton")->click();
     }
 
@@ -360,6 +369,53 @@ TEST_F(MainWindowTest, RecordingSurvivesAPulledCable) {
     first.reset();
 }
 
+// A bench PC that restarted: the window connects by itself to the port last used (here a
+// pseudo-terminal, given as a path), and records with "Automatycznie rozpocznij zapis"; a
+// port that is not there yet is waited for with keep-connection.
+TEST_F(MainWindowTest, ConnectsAtStartToThePortLastUsed) {
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    PtyModuleServer module(options);
+    std::string error;
+    ASSERT_TRUE(module.Start(error)) << error;
+    const QString late = dir.filePath("late-port");
+    window.reset();
+    QFile config(dir.filePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[Options]\r\nSaveStart=1\r\nFileName=auto.csv\r\nKeepConnection=1\r\nPort=" +
+                 QFile::encodeName(late) + "\r\nConnectAtStart=1\r\n");
+    config.close();
+    OpenWindow();
+    ASSERT_TRUE(Wait([&] { return Status(0) == QStringLiteral("Oczekiwanie na port"); }));
+    EXPECT_EQ(Find<QLabel>("status_label1")->text(), QStringLiteral("Oczekiwanie na port"));
+    EXPECT_EQ(Find<TscDeviceBox>("scDeviceBox")->currentText(), late);
+    ASSERT_TRUE(QFile::link(QString::fromStdString(module.SlavePath()), late));
+    ASSERT_TRUE(Wait([&] { return window->Link().recorder.MeasurementCounter() > 10; }, 10000));
+    EXPECT_TRUE(Status(0).startsWith(QStringLiteral("Połączony")));
+    window.reset();
+    EXPECT_TRUE(Read(dir.filePath("auto.csv")).startsWith(QByteArray(kCsvHeader.data(), 20)));
+    EXPECT_TRUE(Read(dir.filePath("config.ini")).contains("\r\nPort=" + QFile::encodeName(late)));
+}
+
+// "Inny port..." asks for any device path, which becomes the port connected to and saved.
+TEST_F(MainWindowTest, AnyDevicePathCanBeChosen) {
+    PtyModuleServer module(PtyModuleServer::Options{});
+    std::string error;
+    ASSERT_TRUE(module.Start(error)) << error;
+    auto* box = Find<TscDeviceBox>("scDeviceBox");
+    const QString path = QString::fromStdString(module.SlavePath());
+    box->AskForPath = [&]() -> std::optional<QString> { return path; };
+    EXPECT_EQ(box->itemText(box->count() - 1), QStringLiteral("Inny port..."));
+    box->setCurrentIndex(box->count() - 1);
+    emit box->activated(box->count() - 1);
+    EXPECT_EQ(box->currentText(), path);
+    Find<QPushButton>("ConnectButton")->click();
+    ASSERT_TRUE(window->Link().state.Connected);
+    EXPECT_EQ(Find<QLabel>("status_label2")->text(), path);
+    box->AskForPath = [] { return std::optional<QString>(); };  // a cancelled question
+    window.reset();
+    EXPECT_TRUE(Read(dir.filePath("config.ini")).contains("\r\nPort=" + path.toUtf8() + "\r\n"));
+}
 #endif
 TEST_F(MainWindowTest, ChartLimitsThatAreNotNumbers) {
     auto* chmin = Find<QLineEdit>("chmin");

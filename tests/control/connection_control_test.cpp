@@ -89,8 +89,7 @@ TEST(ConnectionControl, RefusalTexts) {
 #ifdef _WIN32
         {PortErrorKind::AccessDenied, "Port zajęty przez inny program"},
 #else
-        {PortErrorKind::AccessDenied,
-         "Brak dostępu do portu: użytkownik musi należeć do grupy dialout"},
+        {PortErrorKind::AccessDenied, "Brak dostępu do portu (grupa dialout)"},
 #endif
         {PortErrorKind::NotFound, "Nie ma takiego portu"},
         {PortErrorKind::Other, "Input/output error"},

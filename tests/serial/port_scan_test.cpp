@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace quorvel {
 namespace {
 
@@ -28,12 +34,12 @@ TEST(PortScan, RegistryValuesOrderedByNumber) {
 
 TEST(PortScan, InsertPortSorted) {
     ScanList list;
-    InsertPortSorted(list, {"COM5", "a", 5});
-    InsertPortSorted(list, {"COM2", "b", 2});
-    InsertPortSorted(list, {"COM9", "c", 9});
-    InsertPortSorted(list, {"COM2", "b", 2});     // the same entry
-    InsertPortSorted(list, {"COM9bis", "d", 9});  // the last number again: nothing
-    InsertPortSorted(list, {"COM5bis", "e", 5});  // placed before the first greater
+    InsertPortSorted(list, {"COM5", "a", 5, {}});
+    InsertPortSorted(list, {"COM2", "b", 2, {}});
+    InsertPortSorted(list, {"COM9", "c", 9, {}});
+    InsertPortSorted(list, {"COM2", "b", 2, {}});     // the same entry
+    InsertPortSorted(list, {"COM9bis", "d", 9, {}});  // the last number again: nothing
+    InsertPortSorted(list, {"COM5bis", "e", 5, {}});  // placed before the first greater
     EXPECT_EQ(Names(list), (std::vector<std::string>{"COM2", "COM5", "COM5bis", "COM9"}));
 }
 
@@ -48,6 +54,36 @@ TEST(PortScan, LinuxNumbersFollowTheName) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(PortNumber(row.name), row.number);
     }
+}
+
+// A USB adapter is opened by its stable by-id name and shown with its tag; the rest by
+// /dev/NAME. A tree of the system's folders made for the test.
+TEST(PortScan, LinuxAdaptersByTheirStableNames) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("quorvel-ports-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "dev");
+    for (const char* tty : {"ttyS0", "ttyUSB0", "ttyUSB1", "ttyACM0"}) {
+        fs::create_directories(root / "class" / tty / "device" / "driver");
+        std::ofstream(root / "dev" / tty).put('\n');
+    }
+    fs::create_directories(root / "by-id");
+    fs::create_symlink(root / "dev" / "ttyUSB1",
+                       root / "by-id" / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    fs::create_symlink("../dev/ttyACM0", root / "by-id" / "usb-Arduino_Uno_7523-if00");
+    const ScanList list =
+        EnumSerialPortsIn((root / "class").string(), (root / "by-id").string(), true);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB1 (A50285BI)",
+                                                     "ttyACM0 (7523)"}));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[1].path, "/dev/ttyUSB0");
+    EXPECT_EQ(list[2].path,
+              (root / "by-id" / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string());
+    EXPECT_EQ(list[2].number, 1002);
+    EXPECT_EQ(AdapterTag("usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0"),
+              "Controller");
+    EXPECT_EQ(AdapterTag("pci-serial"), "pci-serial");
+    fs::remove_all(root);
 }
 #endif
 
