@@ -176,10 +176,7 @@ void TFMain::FormCreate() {
     ShowBanerClick();
     ShowHintClick();
     link_->recorder.CloseRecordFile();  // OpenFileName empty: the first record opens the file
-    for (int i = 0; i < 4; ++i) {
-        readouts_fields_[i]->setStyleSheet(
-            QStringLiteral("color: %1").arg(TrendChart::SeriesColor(i).name()));
-    }
+    PaintReadoutColours(false);
     for (int i = 0; i < 4; ++i) NameChange(i);
     Chart1->SetBottomLabelFormat(QStringLiteral("dd/mm/yy\rhh:mm:ss"));
     Chart1->SetValueTexts([this](const std::array<float, 4>& v) { return CursorValueTexts(v); });
@@ -464,6 +461,7 @@ void TFMain::DataFreqTimerTimer() {
         rx_label->setText(QString::fromStdString(texts.rx));
         error_label->setText(QString::fromStdString(texts.errors));
         freq_label->setText(QString::fromStdString(texts.rate));
+        if (watch_.Silent()) statusPanels_[1]->setText(Text("Brak pomiarów"));
         link_->recorder.FlushTick();
         PaintRecordingHealth();
     } catch (...) {
@@ -477,8 +475,12 @@ void TFMain::DataShowTimerTimer() {
 
 void TFMain::ShowData() {
     const double t = LocalSeconds(clock_.Now());
-    if (!link_->state.Connected ||
-        (!DisplayPanel->isVisibleTo(this) && !ChartPanel->isVisibleTo(this))) {
+    const bool linked = link_->state.Connected || link_->connection.WaitingForPort();
+    const double steady =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    watch_.Update(linked, link_->MeasurementCount(), steady);
+    PaintSilence();
+    if (!linked || (!DisplayPanel->isVisibleTo(this) && !ChartPanel->isVisibleTo(this))) {
         return;
     }
     const auto texts = readouts_.Texts(link_->measurements, DecimalPoint1ComboBox->currentIndex(),
@@ -487,7 +489,34 @@ void TFMain::ShowData() {
         readouts_fields_[i]->setText(QString::fromStdString(texts[i]));
         readouts_fields_[i]->setCursorPosition(0);  // the number from its first character
     }
-    Chart1->UpdateTrend(t, link_->measurements, ChartWindowSeconds());
+    if (watch_.Silent()) {
+        Chart1->SlideTo(t, ChartWindowSeconds());  // a gap: no value is known
+    } else {
+        Chart1->UpdateTrend(t, link_->measurements, ChartWindowSeconds());
+    }
+}
+
+void TFMain::PaintSilence() {
+    const bool silent = watch_.Silent();
+    const int seconds = silent ? watch_.SilentSeconds() : -1;
+    if (silent == paintedSilent_ && seconds == paintedSeconds_) return;
+    const bool changed = silent != paintedSilent_;
+    paintedSilent_ = silent;
+    paintedSeconds_ = seconds;
+    const QString text = silent ? QString::fromStdString(watch_.Text()) : QString();
+    if (changed) PaintReadoutColours(silent);
+    for (int i = 0; i < 4; ++i) readouts_fields_[i]->setToolTip(text);
+    // The frequency panel has room for the words; its hint has the seconds.
+    if (silent) statusPanels_[1]->setText(Text("Brak pomiarów"));
+    statusPanels_[1]->setToolTip(text);
+}
+
+void TFMain::PaintReadoutColours(bool greyed) {
+    // Greyed, not in the line's colour: a value that is not a measurement of now.
+    for (int i = 0; i < 4; ++i) {
+        const QColor colour = greyed ? QColor(150, 150, 150) : TrendChart::SeriesColor(i);
+        readouts_fields_[i]->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    }
 }
 
 std::array<std::string, 4> TFMain::UnitFieldTexts() const {

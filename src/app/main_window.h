@@ -9,6 +9,7 @@
 #include "app/parameter_panel.h"
 #include "app/qt_gui_thread.h"
 #include "control/device_link.h"
+#include "control/measurement_watch.h"
 #include "control/readouts.h"
 #include "link/frame_interpreter.h"
 #include "regional/date_time_text.h"
@@ -114,6 +115,9 @@ class TFMain : public QWidget {
     void NameChange(int channel);
     void ChartTimeChange();
     void ShowData();
+    // The readouts and the status bar while no measurement comes (MeasurementWatch).
+    void PaintSilence();
+    void PaintReadoutColours(bool greyed);
 
     void PaintConnection();
     void KeepConnectionClick();
@@ -183,6 +187,9 @@ class TFMain : public QWidget {
     QCheckBox* connectAtStart_ = nullptr;  // connect to lastPort_ when the window is up
     std::string lastPort_;                 // the port last connected to (Port)
     bool shownOnce_ = false;
+    MeasurementWatch watch_;  // the readouts greyed, the chart without points, while silent
+    bool paintedSilent_ = false;
+    int paintedSeconds_ = -1;
 
     std::array<QCheckBox*, 4> showOptions_{};
     std::array<QLabel*, 4> showCaptions_{};

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -87,6 +88,14 @@ bool TakePictures(const QString& folder) {
         {"panel-zapis.png", {"OptionsSaveButton"}},
         {"panel-widok.png", {"OptionsViewButton"}},
         {"panel-wiecej.png", {"OptionsMoreButton"}},
+        // The module told to send nothing (transmission 0 Hz): the readouts greyed.
+        {"wskazania-bez-pomiarow.png",
+         {"OptionsConnectionButton"},
+         [&window] {
+             window.findChild<QLineEdit*>(QStringLiteral("uart"))->setText(QStringLiteral("0"));
+             Click(window, "SetUartButton");
+             Settle(3000);
+         }},
     };
     for (const Picture& picture : pictures) {
         for (const char* name : picture.clicks) Click(window, name);

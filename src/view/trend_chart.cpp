@@ -49,6 +49,10 @@ void TrendChart::SetLeftRange(double minimum, double maximum) {
 
 void TrendChart::UpdateTrend(double t, const MeasurementSet& m, double windowSeconds) {
     AddPoints(t, {m.Ch1, m.Ch2, m.Fx1, m.Fx2});
+    SlideTo(t, windowSeconds);
+}
+
+void TrendChart::SlideTo(double t, double windowSeconds) {
     const double w = windowSeconds;
     if (chartRestart_) {
         chartStart_ = t;

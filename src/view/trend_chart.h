@@ -40,6 +40,9 @@ class TrendChart : public TrendPlot {
     // The chart step of the display refresh at local time t: adds a point to each line,
     // then fills the window or slides it.
     void UpdateTrend(double t, const MeasurementSet& m, double windowSeconds);
+    // The same step without a point, while no measurement comes: the window goes on
+    // filling or sliding over a gap.
+    void SlideTo(double t, double windowSeconds);
     enum class ApplyResult { Applied, MinNotANumber, MaxNotANumber };
     // New vertical range from the texts of chmin and chmax; restarts the window at t. The
     // history stays, behind the new window.

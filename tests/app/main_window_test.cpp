@@ -527,6 +527,26 @@ TEST_F(ScriptedModuleTest, AnswersAreShownWholeAndWrittenBackUnchanged) {
 
 // The widest readout a user can ask for: the leading digits and the sign stay in view, the
 // unit is what the field cuts.
+// A port with nothing behind it is no measurement of zeros: until the first measurement the
+// readouts are greyed with the silence in their hint and in the status bar, and the chart
+// adds no points; a measurement brings the line's colours and the points back.
+TEST_F(ScriptedModuleTest, NoMeasurementIsShownAsSuch) {
+    auto* readout = Find<QLineEdit>("AdcMeasure1");
+    ASSERT_TRUE(
+        Wait([&] { return readout->toolTip().startsWith(QStringLiteral("Brak pomiarów od ")); }));
+    EXPECT_TRUE(readout->styleSheet().contains(QColor(150, 150, 150).name()));
+    ASSERT_TRUE(Wait([&] { return Status(1) == QStringLiteral("Brak pomiarów"); }));
+    ASSERT_TRUE(Wait([&] {
+        return window->findChild<QStatusBar*>()->findChildren<QLabel*>()[1]->toolTip() ==
+               QStringLiteral("Brak pomiarów od 1 s");
+    }));
+    EXPECT_EQ(window->Chart().Store().Size(), 0u);
+    Answer(MakeMeasurementFrame(1.5f, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(Wait([&] { return readout->toolTip().isEmpty(); }));
+    EXPECT_TRUE(readout->styleSheet().contains(TrendChart::SeriesColor(0).name()));
+    ASSERT_TRUE(Wait([&] { return window->Chart().Store().Size() > 0; }));
+}
+
 TEST_F(ScriptedModuleTest, ReadoutsShowTheNumberFromItsFirstCharacter) {
     Find<QComboBox>("DecimalPoint1ComboBox")->setCurrentIndex(5);
     Find<QLineEdit>("unit1")->setText(QStringLiteral("kg/m3xx"));
