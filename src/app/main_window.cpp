@@ -118,10 +118,18 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
     // Records being lost, and writing working again, show at once.
     link_->recorder.OnWriteFailing = [this] { PaintRecordingHealth(); };
     link_->recorder.OnWritingAgain = [this] { PaintRecordingHealth(); };
+    link_->recorder.OnManyLines = [this] {
+        recordNotice_ = Text(
+            "Plik ma ponad 1 048 576 wierszy: arkusz nie otworzy go w całości. "
+            "Podziel plik lub użyj „Otwórz zapis...”.");
+        PaintRecordingHealth();
+    };
     link_->recorder.OnFileMadeAnew = [this](uint64_t rewritten) {
-        recordError_->setText(Text("Plik zapisu został usunięty w trakcie zapisu: utworzono go "
-                                   "ponownie, z nagłówkiem i %1 ostatnimi pomiarami.")
-                                  .arg(static_cast<qulonglong>(rewritten)));
+        recordNotice_ = Text(
+                            "Plik zapisu został usunięty w trakcie zapisu: utworzono go "
+                            "ponownie, z nagłówkiem i %1 ostatnimi pomiarami.")
+                            .arg(static_cast<qulonglong>(rewritten));
+        PaintRecordingHealth();
     };
 
     setFont(ProgramFont(11));
@@ -597,6 +605,7 @@ void TFMain::RecordingOptionsChange() {
 }
 
 void TFMain::save_buttonClick() {
+    recordNotice_.clear();
     PaintRecording(link_->recorder.save_buttonClick());
 }
 
@@ -605,10 +614,11 @@ void TFMain::PaintRecording(const RecorderCaptions& captions) {
     file_name_button->setEnabled(captions.fileButtonEnabled);
     statusPanels_[2]->setText(Text(captions.status));
     const CsvRecorder& recorder = link_->recorder;
+    // A failure while it lasts; otherwise the last notice of this recording stays.
     recordError_->setText(recorder.WriteFailing()
                               ? Text("Błąd zapisu: ") +
                                     QString::fromStdString(recorder.WriteFailure())
-                              : QString());
+                              : recordNotice_);
     statusPanels_[2]->setToolTip(
         recorder.LostRecords() > 0
             ? Text("Utracone rekordy: %1").arg(static_cast<qulonglong>(recorder.LostRecords()))

@@ -187,6 +187,7 @@ class TFMain : public QWidget {
     QCheckBox* connectAtStart_ = nullptr;  // connect to lastPort_ when the window is up
     std::string lastPort_;                 // the port last connected to (Port)
     bool shownOnce_ = false;
+    QString recordNotice_;    // what the recording panel says of this recording (a file remade)
     MeasurementWatch watch_;  // the readouts greyed, the chart without points, while silent
     bool paintedSilent_ = false;
     int paintedSeconds_ = -1;

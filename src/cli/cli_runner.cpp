@@ -245,6 +245,11 @@ int CliRunner::Record(const CliOptions& o) {
              << ": deleted while recording; made anew with its header and the " << rewritten
              << " records since the last look\n";
     };
+    recorder.OnManyLines = [&] {
+        err_ << "quorvel-cli: " << recorder.OpenFileName() << ": more than " << kSpreadsheetRows
+             << " lines, more than a spreadsheet opens; split the recording (--split) or read it"
+                " with 'quorvel-cli stats' or the window's viewer\n";
+    };
     recorder.save_buttonClick();
     // The records are on the disk before the command ends: a disk that fails after the
     // write is told. A stuck one is waited for a few seconds, and said so.
@@ -272,6 +277,7 @@ int CliRunner::Record(const CliOptions& o) {
     recorder.OnWriteFailing = nullptr;
     recorder.OnWritingAgain = nullptr;
     recorder.OnFileMadeAnew = nullptr;
+    recorder.OnManyLines = nullptr;
     const int status = FinishStream(o.port);
     if (status != kExitOk || recorder.LostRecords() == 0) return status;
     err_ << "quorvel-cli: " << o.file << ": " << recorder.LostRecords()

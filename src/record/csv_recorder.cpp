@@ -148,6 +148,9 @@ void CsvRecorder::TakeWriterEvents() {
             case Kind::MadeAnew:
                 if (OnFileMadeAnew) OnFileMadeAnew(event.count);
                 break;
+            case Kind::ManyLines:
+                if (OnManyLines) OnManyLines();
+                break;
         }
     }
 }

@@ -114,6 +114,9 @@ class CsvRecorder final : public MeasurementRecorder {
     // made anew at its name, with its header and the `rewritten` records since the tick
     // before, so that nothing written after the deletion is lost.
     std::function<void(uint64_t rewritten)> OnFileMadeAnew;
+    // The file has just passed the rows a spreadsheet keeps (kSpreadsheetRows): said once a
+    // file, so that the user splits the recording or reads it with the program's viewer.
+    std::function<void()> OnManyLines;
 
     bool RecordingActive() const { return recordingActive_; }
     const std::string& FileName() const { return fileName_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -114,6 +116,11 @@ class FileSide {
             Lost(file_->LastError());
             return;
         }
+        lines_ += bytes.size() == line.size() ? 1 : 2;
+        if (lines_ > kSpreadsheetRows && !toldManyLines_) {
+            toldManyLines_ = true;
+            Emit({Event::Kind::ManyLines, Failure::Write, lines_, {}});
+        }
         headerPending_ = false;
         unsynced_ = true;
         ++writtenSincePush_;
@@ -129,6 +136,22 @@ class FileSide {
         openFailed_ = !file_->Open(name);
         if (openFailed_) failedOpenAt_ = lastTime_;
         headerPending_ = !openFailed_;
+        lines_ = openFailed_ ? 0 : LinesIn(name);
+        toldManyLines_ = lines_ > kSpreadsheetRows;  // an old file was told when it grew
+    }
+
+    // The lines a file holds already; counted here, off the receive path.
+    static uint64_t LinesIn(const std::string& name) {
+        std::ifstream in(std::filesystem::path(std::u8string(name.begin(), name.end())),
+                         std::ios::binary);
+        std::vector<char> block(size_t{1} << 20);
+        uint64_t lines = 0;
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+               in.gcount() > 0) {
+            lines +=
+                static_cast<uint64_t>(std::count(block.data(), block.data() + in.gcount(), '\n'));
+        }
+        return lines;
     }
 
     void CloseFile() {
@@ -208,6 +231,8 @@ class FileSide {
     std::string withHeader_;
     bool writeFailing_ = false;
     bool pushFailing_ = false;
+    uint64_t lines_ = 0;  // in the open file
+    bool toldManyLines_ = false;
     uint64_t recordingsEnded_ = 0;
     std::vector<TaggedEvent> events_;
 };

@@ -20,6 +20,9 @@ inline constexpr std::string_view kCsvHeader =
     "CIE 1;WEJ\x8C"
     "CIE 2;FUNKCJA 1;FUNKCJA 2;\r\n";
 
+// The rows a spreadsheet keeps of a file; it drops the rest without a word.
+inline constexpr uint64_t kSpreadsheetRows = 1048576;
+
 struct RecordWriterState;  // shared with the writer thread, which may outlive the writer
 
 // How many records may wait for the disk, and what happens to the next one when that many do.
@@ -52,10 +55,11 @@ class RecordWriter {
     enum class Failure { Write, Push };
     struct Event {
         enum class Kind {
-            Lost,      // `count` records lost
-            Failing,   // `failure` started, for `reason` (the system's text)
-            Again,     // `failure` ended
-            MadeAnew,  // the file was deleted; made anew with `count` records rewritten
+            Lost,       // `count` records lost
+            Failing,    // `failure` started, for `reason` (the system's text)
+            Again,      // `failure` ended
+            MadeAnew,   // the file was deleted; made anew with `count` records rewritten
+            ManyLines,  // the file has passed kSpreadsheetRows lines
         };
         Kind kind;
         Failure failure = Failure::Write;

@@ -435,6 +435,22 @@ TEST_F(MainWindowTest, ChartLimitsThatAreNotNumbers) {
     EXPECT_EQ(window->Chart().LeftMax(), 30);
 }
 
+// A file that passes the rows a spreadsheet keeps is said on the recording panel, and the
+// notice stays past the ticks that follow.
+TEST_F(MainWindowTest, AFileTooLongForASpreadsheetIsSaid) {
+    QFile existing(dir.filePath("pomiary.csv"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(static_cast<qsizetype>(kSpreadsheetRows) - 2, '\n'));
+    existing.close();
+    Find<QPushButton>("save_button")->click();
+    ConnectToDemo();
+    auto* notice = Find<QLabel>("record_error_label");
+    ASSERT_TRUE(Wait([&] { return notice->text().startsWith(QStringLiteral("Plik ma ponad")); }));
+    const uint32_t records = window->Link().recorder.MeasurementCounter();
+    ASSERT_TRUE(Wait([&] { return window->Link().recorder.MeasurementCounter() > records + 120; }));
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Plik ma ponad 1 048 576 wierszy")));
+}
+
 // Closing the program while connected and recording: the file is closed with every line.
 TEST_F(MainWindowTest, ClosingWhileRecordingKeepsEveryLine) {
     Find<QCheckBox>("save_time")->setChecked(false);

@@ -411,6 +411,29 @@ TEST_F(CsvRecorderTest, AFileDeletedWhileRecordingIsMadeAnew) {
 #endif
 }
 
+// A file that passes the rows a spreadsheet keeps is said once; one that had passed them
+// before the recording went on in it was said when it did.
+TEST_F(CsvRecorderTest, AFileWithMoreLinesThanASpreadsheetKeepsIsSaidOnce) {
+    int told = 0;
+    recorder.OnManyLines = [&] { ++told; };
+    std::ofstream(dir / "long.csv", std::ios::binary) << std::string(kSpreadsheetRows - 2, '\n');
+    StartRecording("long.csv");
+    Record(1);  // the header and the record: the last row a spreadsheet keeps
+    recorder.FlushTick();
+    Settle(recorder);
+    EXPECT_EQ(told, 0);
+    Record(3);
+    recorder.FlushTick();
+    Settle(recorder);
+    EXPECT_EQ(told, 1);
+    recorder.save_buttonClick();
+    StartRecording("long.csv");  // recorded again into it
+    Record(2);
+    recorder.FlushTick();
+    Settle(recorder);
+    EXPECT_EQ(told, 1);
+}
+
 // A name that is a folder cannot be written: the records are lost, and the reason is the
 // system's own.
 TEST_F(CsvRecorderTest, FolderNamedLikeTheFile) {
