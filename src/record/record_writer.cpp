@@ -140,10 +140,13 @@ class FileSide {
         toldManyLines_ = lines_ > kSpreadsheetRows;  // an old file was told when it grew
     }
 
-    // The lines a file holds already; counted here, off the receive path.
+    // The lines a file holds already; counted here, off the receive path. A device (/dev/full,
+    // a pipe) holds none that anyone reads back, and may read without end.
     static uint64_t LinesIn(const std::string& name) {
-        std::ifstream in(std::filesystem::path(std::u8string(name.begin(), name.end())),
-                         std::ios::binary);
+        const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return 0;
+        std::ifstream in(path, std::ios::binary);
         std::vector<char> block(size_t{1} << 20);
         uint64_t lines = 0;
         while (in.read(block.data(), static_cast<std::streamsize>(block.size())) ||
