@@ -37,13 +37,12 @@ void Wave(QPainter& p, const QRectF& r, double cycles, const QColor& colour, dou
 
 QFont ProgramFont(int pixelSize) {
     // Where the system has no Tahoma (Linux), Wine's free face with Tahoma's metrics stands
-    // in (Debian's fonts-wine), so captions fit the widths the window was laid out for.
+    // in (Debian's fonts-wine), so captions fit the widths the window was laid out for. Its
+    // regular face only: the bold one draws regular-weight outlines at bold widths, while
+    // the regular face made bold by Qt is bold to the eye and keeps the regular widths.
     static const bool registered = [] {
         if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return true;
-        for (const char* file :
-             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-        }
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
         return true;
     }();
     (void)registered;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -43,11 +44,13 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace quorvel {
 namespace {
 
+#ifndef _WIN32  // for the tests with the module on a pseudo-terminal
 QByteArray Read(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
+#endif
 
 // What a modal box that opened showed, before the helper answered it.
 struct SeenBox {
@@ -417,6 +420,37 @@ TEST_F(MainWindowTest, AnyDevicePathCanBeChosen) {
     EXPECT_TRUE(Read(dir.filePath("config.ini")).contains("\r\nPort=" + path.toUtf8() + "\r\n"));
 }
 #endif
+#ifndef _WIN32  // Windows draws them in its own Tahoma Bold; Wine's bold face is thin
+// The connection panel's titles are drawn in the bold face of the program's font.
+TEST_F(MainWindowTest, BoldCaptionsAreDrawnBold) {
+    QLabel* status = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Status:")) status = label;
+    }
+    ASSERT_NE(status, nullptr);
+    // The ink of the caption against the same text in the regular face: a bold face that
+    // only spaces its letters wider leaves as much ink as the regular one.
+    const auto ink = [&](const QFont& font) {
+        QImage image(200, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(4, 20, status->text());
+        painter.end();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) dark += 255 - qGray(image.pixel(x, y));
+        }
+        return dark;
+    };
+    QFont regular = status->font();
+    regular.setBold(false);
+    EXPECT_GT(ink(status->font()), ink(regular) * 6 / 5)
+        << QFontInfo(regular).family().toStdString();
+}
+#endif
+
 TEST_F(MainWindowTest, ChartLimitsThatAreNotNumbers) {
     auto* chmin = Find<QLineEdit>("chmin");
     chmin->setText(QStringLiteral("abc"));
