@@ -93,7 +93,8 @@ void TrendPlot::paintEvent(QPaintEvent*) {
     if (pointerInPlot_ && dragButton_ == Qt::NoButton) {
         QPainter painter(&image);
         painter.setFont(font());
-        renderer_.DrawCursor(painter, pointer_.x());
+        renderer_.DrawCursor(painter, pointer_.x(),
+                             homeButton_->isVisibleTo(this) ? homeButton_->geometry() : QRect());
     }
     QPainter(this).drawImage(0, 0, image);
 }

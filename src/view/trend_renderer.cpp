@@ -285,9 +285,12 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
                                                bottomFormat, FromLocalSeconds(t), regional));
         const QStringList lines = label.split(QLatin1Char('\r'));
         for (int k = 0; k < lines.size(); ++k) {
-            painter.drawText(
-                QRect(x - 40, plot.bottom() + 3 + k * metrics.height(), 80, metrics.height()),
-                Qt::AlignHCenter | Qt::AlignTop, lines[k]);
+            // Centred under its line, but never past the widget's edges: a label at the
+            // right end is drawn whole, a little to the left.
+            QRect place(x - 40, plot.bottom() + 3 + k * metrics.height(), 80, metrics.height());
+            if (place.right() >= size_.width()) place.moveRight(size_.width() - 1);
+            if (place.left() < 0) place.moveLeft(0);
+            painter.drawText(place, Qt::AlignHCenter | Qt::AlignTop, lines[k]);
         }
     }
 }
@@ -326,7 +329,7 @@ void TrendRenderer::Render(QImage& image, const QFont& font, const QColor& backg
     DrawLines(image, naive);
 }
 
-void TrendRenderer::DrawCursor(QPainter& painter, int pointerX) const {
+void TrendRenderer::DrawCursor(QPainter& painter, int pointerX, QRect keepClear) const {
     const QRect plot = PlotRect();
     if (store_.Size() == 0) return;
     const size_t i = store_.Nearest(TimeAt(pointerX));
@@ -360,8 +363,9 @@ void TrendRenderer::DrawCursor(QPainter& painter, int pointerX) const {
     for (const QString& text : lines) width = std::max(width, metrics.horizontalAdvance(text));
     const int pad = 4;
     QRect box(0, plot.top() + pad, width + 2 * pad, lines.size() * metrics.height() + 2 * pad);
-    // Beside the line, on the side with room.
+    // Beside the line, on the side with room, and below what it must not cover.
     box.moveLeft(x + 6 + box.width() <= plot.right() ? x + 6 : x - 6 - box.width());
+    if (!keepClear.isEmpty() && box.intersects(keepClear)) box.moveTop(keepClear.bottom() + pad);
     painter.setPen(QColor(160, 160, 160));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRect(box);

@@ -72,7 +72,8 @@ class TrendRenderer {
     void Render(QImage& image, const QFont& font, const QColor& background,
                 bool naive = false) const;
     // The cursor line on the point nearest to the pixel column x, with its box.
-    void DrawCursor(QPainter& painter, int x) const;
+    // `keepClear`: an area the cursor's box stays out of (a button over the plot).
+    void DrawCursor(QPainter& painter, int x, QRect keepClear = {}) const;
 
   private:
     void DrawLines(QImage& image, bool naive) const;

@@ -186,6 +186,54 @@ TEST(TrendChartNavigation, CursorAtTheNearestPoint) {
     EXPECT_EQ(painted.pixel(column, plot.bottom() - 2), qRgb(90, 90, 90));
 }
 
+// Looking back on the right half of the plot: the cursor's box goes below "Na żywo" instead
+// of under it, and the time labels at the ends are drawn whole.
+TEST(TrendChartNavigation, TheCursorBoxAndTheLabelsStayInSight) {
+    HourChart h;
+    h.Wheel(h.At(kSpikeTime, 0), 120);
+    ASSERT_TRUE(h.LiveButtonShown());
+    const QRect button = h.chart.findChild<QToolButton*>(QStringLiteral("LiveButton"))->geometry();
+    const QRect plot = h.chart.PlotRect();
+    const QPoint pointer(plot.center().x() + 10, plot.center().y());
+    h.Mouse(QEvent::MouseMove, pointer, Qt::NoButton);
+    const QImage painted = h.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int line = -1;
+    for (int x = plot.left(); x <= plot.right() && line < 0; ++x) {
+        if (painted.pixel(x, plot.bottom() - 2) == qRgb(90, 90, 90)) line = x;
+    }
+    ASSERT_GE(line, 0);
+    int boxTop = -1;  // the box beside the line, on its right
+    for (int y = plot.top(); y <= plot.bottom() && boxTop < 0; ++y) {
+        if (painted.pixel(line + 6, y) == qRgb(160, 160, 160)) boxTop = y;
+    }
+    ASSERT_GE(boxTop, 0);
+    int boxRight = line + 6;
+    while (painted.pixel(boxRight + 1, boxTop) == qRgb(160, 160, 160)) ++boxRight;
+    ASSERT_GT(boxRight, button.left());  // the box reaches under the button's column
+    EXPECT_GT(boxTop, button.bottom());
+
+    // Live, a window of 10 s ending on a labelled second: its label is drawn whole, left of
+    // the widget's edge, not centred past it.
+    TrendChart live;
+    live.resize(385, 402);
+    live.SetRegional(RegionalSettings::Polish());
+    live.ApplyChartSettings(0, "-100", "100", 10);
+    for (int i = 0; i <= 250; ++i) live.UpdateTrend(i * 0.04, MeasurementSet{}, 10);
+    const QImage labels = live.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(labels.width() - 40, live.PlotRect().bottom() + 3, 40,
+                     QFontMetrics(live.font()).height());
+    int inkColumns = 0;
+    bool inkAtTheEdge = false;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool ink = false;
+        for (int y = area.top(); y <= area.bottom(); ++y) ink |= qGray(labels.pixel(x, y)) < 128;
+        inkColumns += ink ? 1 : 0;
+        if (x >= labels.width() - 2) inkAtTheEdge |= ink;
+    }
+    EXPECT_GT(inkColumns, 10);   // the label is there
+    EXPECT_FALSE(inkAtTheEdge);  // and not cut by the edge
+}
+
 TEST(TrendChartNavigation, PictureIntoAPngFile) {
     HourChart h;
     QTemporaryDir folder;
