@@ -50,6 +50,10 @@ QFont ProgramFont(int pixelSize) {
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(pixelSize);
+    // Drawn from the outlines: Wine's stand-in Tahoma also holds bitmaps for 8 to 16 pixels,
+    // and the Windows build under Wine drew those without some letters (white "j" of 12
+    // pixels in the banner).
+    font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 

@@ -50,8 +50,10 @@ void TFMain::BuildBanner() {
     Baner = Make<QFrame>(this, "Baner", kStripLeft, kStripTop, kWideBannerWidth, kStripHeight);
     Baner->setStyleSheet(
         QStringLiteral("background-color: rgb(30, 23, 23); border: 1px solid rgb(29, 24, 27);"));
+    // As high as the strip: a face whose lines are taller than the label's 19 pixels (Wine's
+    // Tahoma of 16 pixels) is not cut at its top and bottom.
     LabelBaner = Make<QLabel>(this, "LabelBaner", kWebLabelWideLeft, kStripTop, kWebLabelWidth,
-                              kWebLabelHeight);
+                              kStripHeight);
     QFont webFont = font();
     webFont.setPixelSize(16);
     LabelBaner->setFont(webFont);

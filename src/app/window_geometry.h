@@ -40,7 +40,6 @@ inline constexpr int kStripNarrowWidth = 393;
 inline constexpr int kWebLabelWideLeft = 219;
 inline constexpr int kWebLabelNarrowLeft = 115;
 inline constexpr int kWebLabelWidth = 158;
-inline constexpr int kWebLabelHeight = 19;
 
 inline constexpr int kStatusBarHeight = 19;
 

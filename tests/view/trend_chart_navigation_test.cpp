@@ -190,26 +190,36 @@ TEST(TrendChartNavigation, CursorAtTheNearestPoint) {
 // of under it, and the time labels at the ends are drawn whole.
 TEST(TrendChartNavigation, TheCursorBoxAndTheLabelsStayInSight) {
     HourChart h;
+    h.chart.show();  // laid out: the button at its place
+    QApplication::processEvents();
     h.Wheel(h.At(kSpikeTime, 0), 120);
     ASSERT_TRUE(h.LiveButtonShown());
     const QRect button = h.chart.findChild<QToolButton*>(QStringLiteral("LiveButton"))->geometry();
     const QRect plot = h.chart.PlotRect();
-    const QPoint pointer(plot.center().x() + 10, plot.center().y());
-    h.Mouse(QEvent::MouseMove, pointer, Qt::NoButton);
-    const QImage painted = h.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int line = -1;
-    for (int x = plot.left(); x <= plot.right() && line < 0; ++x) {
-        if (painted.pixel(x, plot.bottom() - 2) == qRgb(90, 90, 90)) line = x;
+    // The pointer where the box, beside the line on its right, reaches under the button
+    // (where that is depends on the font's widths).
+    int boxTop = -1;
+    for (int x = plot.center().x(); x < button.left() && boxTop < 0; x += 4) {
+        h.Mouse(QEvent::MouseMove, QPoint(x, plot.center().y()), Qt::NoButton);
+        const QImage painted = h.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int line = -1;
+        for (int c = plot.left(); c <= plot.right() && line < 0; ++c) {
+            if (painted.pixel(c, plot.bottom() - 2) == qRgb(90, 90, 90)) line = c;
+        }
+        if (line < 0) continue;
+        int top = -1;
+        for (int y = plot.top(); y <= plot.bottom() && top < 0; ++y) {
+            if (painted.pixel(line + 6, y) == qRgb(160, 160, 160)) top = y;
+        }
+        if (top < 0) continue;  // the box is on the line's left
+        int right = line + 6;
+        while (right + 1 < painted.width() &&
+               painted.pixel(right + 1, top) == qRgb(160, 160, 160)) {
+            ++right;
+        }
+        if (right > button.left()) boxTop = top;
     }
-    ASSERT_GE(line, 0);
-    int boxTop = -1;  // the box beside the line, on its right
-    for (int y = plot.top(); y <= plot.bottom() && boxTop < 0; ++y) {
-        if (painted.pixel(line + 6, y) == qRgb(160, 160, 160)) boxTop = y;
-    }
-    ASSERT_GE(boxTop, 0);
-    int boxRight = line + 6;
-    while (painted.pixel(boxRight + 1, boxTop) == qRgb(160, 160, 160)) ++boxRight;
-    ASSERT_GT(boxRight, button.left());  // the box reaches under the button's column
+    ASSERT_GE(boxTop, 0) << "no box seen reaching under the button's column: hidden by it?";
     EXPECT_GT(boxTop, button.bottom());
 
     // Live, a window of 10 s ending on a labelled second: its label is drawn whole, left of
