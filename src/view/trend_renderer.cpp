@@ -287,7 +287,9 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
         for (int k = 0; k < lines.size(); ++k) {
             // Centred under its line, but never past the widget's edges: a label at the
             // right end is drawn whole, a little to the left.
-            QRect place(x - 40, plot.bottom() + 3 + k * metrics.height(), 80, metrics.height());
+            const int width = std::max(80, metrics.horizontalAdvance(lines[k]) + 2);
+            QRect place(x - width / 2, plot.bottom() + 3 + k * metrics.height(), width,
+                        metrics.height());
             if (place.right() >= size_.width()) place.moveRight(size_.width() - 1);
             if (place.left() < 0) place.moveLeft(0);
             painter.drawText(place, Qt::AlignHCenter | Qt::AlignTop, lines[k]);

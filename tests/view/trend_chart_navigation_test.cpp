@@ -199,7 +199,7 @@ TEST(TrendChartNavigation, TheCursorBoxAndTheLabelsStayInSight) {
     // The pointer where the box, beside the line on its right, reaches under the button
     // (where that is depends on the font's widths).
     int boxTop = -1;
-    for (int x = plot.center().x(); x < button.left() && boxTop < 0; x += 4) {
+    for (int x = plot.left() + 4; x < button.left() && boxTop < 0; x += 4) {
         h.Mouse(QEvent::MouseMove, QPoint(x, plot.center().y()), Qt::NoButton);
         const QImage painted = h.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
         int line = -1;
