@@ -21,7 +21,8 @@ window=$!
 sleep 3
 kill -TERM "$window"
 wait "$window" || { echo "the window did not end cleanly"; exit 1; }
-# Beside the program where its folder can be written (as root here), else in the user's.
-[ -f "$root/usr/bin/config.ini" ] || [ -f "$XDG_CONFIG_HOME/quorvel-analog/config.ini" ] ||
-    { echo "no settings file written"; exit 1; }
+# An installed program keeps its settings in the user's folder, also when it runs as root:
+# nothing is written under /usr.
+[ ! -e "$root/usr/bin/config.ini" ] || { echo "settings written beside the installed program"; exit 1; }
+[ -f "$XDG_CONFIG_HOME/quorvel-analog/config.ini" ] || { echo "no settings file written"; exit 1; }
 echo "package $(basename "$package") installs and runs"

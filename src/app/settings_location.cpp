@@ -26,8 +26,14 @@ QString UserFolder() {
 
 }  // namespace
 
+bool InstalledCopy(const QString& programFolder) {
+    const QDir folder(programFolder);
+    return folder.dirName() == QStringLiteral("bin") &&
+           folder.exists(QStringLiteral("../share/doc/quorvel-analog"));
+}
+
 QString SettingsPath(const QString& programFolder) {
-    return SettingsPath(programFolder, CanWriteIn(programFolder));
+    return SettingsPath(programFolder, !InstalledCopy(programFolder) && CanWriteIn(programFolder));
 }
 
 QString SettingsPath(const QString& programFolder, bool programFolderWritable) {

@@ -257,6 +257,16 @@ TEST(SettingsLocation, BesideTheProgramOrInTheUsersFolder) {
     qputenv("XDG_CONFIG_HOME", saved);
     EXPECT_EQ(path, QDir(home.path()).filePath("quorvel-analog/config.ini"));
     EXPECT_TRUE(QDir(home.path()).exists("quorvel-analog"));
+    // An installed copy uses the user's folder even where its own could be written.
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("bin"));
+    const QString bin = QDir(prefix.path()).filePath("bin");
+    EXPECT_FALSE(InstalledCopy(bin));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("share/doc/quorvel-analog"));
+    EXPECT_TRUE(InstalledCopy(bin));
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    EXPECT_EQ(SettingsPath(bin), QDir(home.path()).filePath("quorvel-analog/config.ini"));
+    qputenv("XDG_CONFIG_HOME", saved);
 #endif
 }
 
