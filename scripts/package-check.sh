@@ -10,7 +10,8 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$package" "$root"
 dpkg-deb -f "$package" Package Version Depends
 for file in usr/bin/quorvel-analog usr/bin/quorvel-cli usr/bin/quorvel-sim \
-            usr/share/doc/quorvel-analog/help.pdf usr/share/applications/quorvel-analog.desktop \
+            usr/share/doc/quorvel-analog/help.pdf usr/share/doc/quorvel-analog/README.Debian \
+            usr/share/applications/quorvel-analog.desktop \
             usr/share/icons/hicolor/256x256/apps/quorvel-analog.png; do
     [ -s "$root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done

@@ -145,6 +145,13 @@ bool CliRunner::Connect(const std::string& port, bool keepConnection) {
         message.insert(at + 1, "\n");
     }
     err_ << message << '\n';
+#ifndef _WIN32
+    if (link_->com.OpenError().kind == PortErrorKind::AccessDenied) {
+        err_ << "quorvel-cli: " << DevicePath(port)
+             << ": no access; serial ports belong to the group dialout: "
+                "sudo usermod -aG dialout $USER, then log in again\n";
+    }
+#endif
     return false;
 }
 
