@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -182,7 +183,9 @@ TEST(HiResTimer, HandlerExceptionStopsTheTimer) {
 // is waiting for the GUI thread at that moment never reaches the handler.
 TEST(HiResTimer, NoTickAfterDestruction) {
     EventLoop loop;
-    int ticks = 0;
+    // Atomic: a timer runs from its construction, so a tick of 0.4 ms may come on the
+    // timer's own thread before the synchronisation is set.
+    std::atomic<int> ticks = 0;
     {
         THiResTimer timer(loop, 0.0004);  // ticks back to back
         timer.SetNeedSynchronization(true);
@@ -191,9 +194,9 @@ TEST(HiResTimer, NoTickAfterDestruction) {
         // The loop is not served now: the next tick waits in Synchronize.
         std::this_thread::sleep_for(20ms);
     }
-    const int atDestruction = ticks;
+    const int atDestruction = ticks.load();
     loop.RunFor(50ms);
-    EXPECT_EQ(ticks, atDestruction);
+    EXPECT_EQ(ticks.load(), atDestruction);
 
     const auto start = std::chrono::steady_clock::now();
     { THiResTimer slow(loop, 1000.0); }
