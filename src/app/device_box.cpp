@@ -55,8 +55,7 @@ void TscDeviceBox::Picked(int index) {
     } else if (index != PathIndex()) {
         fComm->SetPortPath({});
         typedPath_.clear();
-        fComm->SetDeviceIndex(index);
-        Reload();
+        fComm->SetDeviceIndex(index);  // tells the listeners: the box reloads from it
     }
 }
 
