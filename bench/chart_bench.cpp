@@ -22,9 +22,10 @@
 
 #include "bench/day_recording.h"
 #include "recording/recording_reader.h"
+#include "trend/span_stats.h"
+#include "trend/trend_store_sink.h"
 #include "view/recording_viewer.h"
 #include "view/trend_chart.h"
-#include "view/trend_store_sink.h"
 
 namespace quorvel {
 namespace {
@@ -151,6 +152,31 @@ BENCHMARK(BM_ChartFrame_Zoomed)
     ->ArgsProduct({{2160000}, {1, 10, 60, 600, 3600, 21600, 86400}})
     ->ArgNames({"points", "span_s"})
     ->Unit(benchmark::kMillisecond);
+
+// The figures of the view (StatsOfSpan) for a span of `span` seconds at a random place in a
+// day's history: the ratio of their median to the live frame's at 25,000 points (at most 1).
+void BM_SpanStats(benchmark::State& state) {
+    App();
+    const double yardstick = LiveFrameSeconds();
+    TrendChart& chart = DayChart(2160000);
+    const double span = static_cast<double>(state.range(0));
+    const double first = chart.Store().X(0);
+    const double last = chart.Store().X(chart.Store().Size() - 1);
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> place(first, std::max(first, last - span));
+    std::vector<double> figures;
+    for (auto _ : state) {
+        const double min = place(random);
+        figures.push_back(FrameSeconds([&] {
+            benchmark::DoNotOptimize(StatsOfSpan(chart.Store(), min, min + span));
+        }));
+    }
+    state.counters["x_live_25000"] = Median(std::move(figures)) / yardstick;
+}
+BENCHMARK(BM_SpanStats)
+    ->Arg(1)->Arg(60)->Arg(3600)->Arg(21600)->Arg(86400)
+    ->ArgName("span_s")
+    ->Unit(benchmark::kMicrosecond);
 
 // The cursor's point: the nearest in time to a random moment of the day, O(log n).
 // A day's recording at 100 records a second (8.64 million points a line) opened in the

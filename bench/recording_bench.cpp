@@ -9,7 +9,7 @@
 #include "bench/day_recording.h"
 #include "recording/mapped_file.h"
 #include "recording/recording_reader.h"
-#include "view/trend_store_sink.h"
+#include "trend/trend_store_sink.h"
 
 namespace quorvel {
 namespace {

@@ -5,31 +5,50 @@
 
 namespace quorvel {
 
-void ColumnStats::Merge(const ColumnStats& other) {
-    nonFinite += other.nonFinite;
-    decimals = std::max(decimals, other.decimals);
+void Moments::Merge(const Moments& other) {
     if (other.count == 0) return;
     if (count == 0) {
-        const uint64_t keep = nonFinite;
-        const int keepDecimals = decimals;
         *this = other;
-        nonFinite = keep;
-        decimals = keepDecimals;
         return;
     }
     const double n = static_cast<double>(count);
     const double m = static_cast<double>(other.count);
     const double delta = other.mean - mean;
-    min = std::min(min, other.min);
-    max = std::max(max, other.max);
     mean += delta * m / (n + m);
     m2 += other.m2 + delta * delta * n * m / (n + m);
     count += other.count;
 }
 
-double ColumnStats::StandardDeviation() const {
+double Moments::StandardDeviation() const {
     if (count < 2) return 0;
     return std::sqrt(m2 / static_cast<double>(count - 1));
+}
+
+Moments MomentsOf(const float* values, size_t count) {
+    Moments moments;
+    double sum = 0;
+    for (size_t k = 0; k < count; ++k) {
+        if (!std::isfinite(values[k])) continue;
+        sum += values[k];
+        ++moments.count;
+    }
+    if (moments.count == 0) return moments;
+    moments.mean = sum / static_cast<double>(moments.count);
+    for (size_t k = 0; k < count; ++k) {
+        if (!std::isfinite(values[k])) continue;
+        const double d = values[k] - moments.mean;
+        moments.m2 += d * d;
+    }
+    return moments;
+}
+
+void ColumnStats::Merge(const ColumnStats& other) {
+    nonFinite += other.nonFinite;
+    decimals = std::max(decimals, other.decimals);
+    if (other.count == 0) return;
+    min = count == 0 ? other.min : std::min(min, other.min);
+    max = count == 0 ? other.max : std::max(max, other.max);
+    Moments::Merge(other);
 }
 
 ColumnStats ColumnSums::Stats() const {

@@ -1,24 +1,37 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvel {
 
+// How many values, their mean and the sum of their squared distances from it. The moments
+// of two runs merge into those of both (Chan's pairwise form), so that a day of values,
+// gathered in parts, loses no precision.
+struct Moments {
+    uint64_t count = 0;
+    double mean = 0;
+    double m2 = 0;  // sum of squared distances from the mean
+
+    void Merge(const Moments& other);
+    // The sample standard deviation (n - 1); 0 for fewer than two values.
+    double StandardDeviation() const;
+};
+
+// The moments of the finite values among `count` floats, in two passes (the mean, then
+// the distances from it).
+Moments MomentsOf(const float* values, size_t count);
+
 // The figures of one value column: how many finite values, their extremes, mean and
 // spread, and the values that were not numbers. Partial figures of parts of a file merge
-// into the whole's (Chan's pairwise form, so a day of values loses no precision).
-struct ColumnStats {
-    uint64_t count = 0;      // finite values
+// into the whole's.
+struct ColumnStats : Moments {
     uint64_t nonFinite = 0;  // "NAN", "INF" and "---"
     double min = 0;
     double max = 0;
-    double mean = 0;
-    double m2 = 0;     // sum of squared distances from the mean
     int decimals = 0;  // the most decimals a value of the column was written with
 
     void Merge(const ColumnStats& other);
-    // The sample standard deviation (n - 1); 0 for fewer than two values.
-    double StandardDeviation() const;
     bool Present() const { return count + nonFinite > 0; }
 };
 

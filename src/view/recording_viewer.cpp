@@ -13,7 +13,7 @@
 
 #include "regional/date_time_text.h"
 #include "regional/number_text.h"
-#include "view/trend_store_sink.h"
+#include "trend/trend_store_sink.h"
 
 namespace quorvel {
 namespace {

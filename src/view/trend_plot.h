@@ -5,7 +5,7 @@
 #include <array>
 
 #include "view/trend_renderer.h"
-#include "view/trend_store.h"
+#include "trend/trend_store.h"
 #include "view/trend_viewport.h"
 
 class QMenu;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "regional/regional_settings.h"
-#include "view/trend_store.h"
+#include "trend/trend_store.h"
 #include "view/trend_viewport.h"
 
 class QPainter;

@@ -1,4 +1,4 @@
-#include "view/trend_store.h"
+#include "trend/trend_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +67,10 @@ void TrendStore::Append(double x, const std::array<float, kLines>& values) {
         if (next % kCoarse != 0) continue;
         const size_t coarse = slot / kCoarse;
         chunk.coarse[line][coarse] = Extremes(&chunk.fine[line][coarse * kPerLevel], kPerLevel);
+        chunk.coarseMoments[line][coarse] = MomentsOf(&chunk.y[line][next - kCoarse], kCoarse);
         if (next != kChunk) continue;
         chunk.whole[line] = Extremes(chunk.coarse[line], kChunk / kCoarse);
+        for (const Moments& m : chunk.coarseMoments[line]) chunk.wholeMoments[line].Merge(m);
     }
 }
 
@@ -150,6 +152,84 @@ bool TrendStore::MinMax(int line, size_t begin, size_t end, float& low, float& h
         for (; slot < stop; ++slot) Take(y[slot], low, high);
     }
     return low <= high;
+}
+
+TrendStore::LineStats TrendStore::Stats(int line, size_t begin, size_t end) const {
+    LineStats stats;
+    float low = kNoLow, high = kNoHigh;
+    // The runs that hold the extremes, searched for their first point at the end.
+    size_t lowRun = 0, lowSize = 0, highRun = 0, highSize = 0;
+    const auto takeExtent = [&](size_t first, size_t size, const Extent& e) {
+        if (e.low < low) {
+            low = e.low;
+            lowRun = first;
+            lowSize = size;
+        }
+        if (e.high > high) {
+            high = e.high;
+            highRun = first;
+            highSize = size;
+        }
+    };
+    const auto takeRun = [&](size_t first, size_t size, const Extent& e, const Moments& m) {
+        takeExtent(first, size, e);
+        stats.Merge(m);
+    };
+    const auto takePoints = [&](const float* y, size_t first, size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            if (std::isfinite(y[k])) takeExtent(first + k, 1, Extent{y[k], y[k]});
+        }
+        stats.Merge(MomentsOf(y, count));
+    };
+    while (begin < end) {
+        const Chunk& chunk = ChunkOf(begin);
+        const size_t base = begin - begin % kChunk;
+        size_t slot = begin % kChunk;
+        const size_t stop = std::min(kChunk, slot + (end - begin));
+        begin += stop - slot;
+        if (slot == 0 && stop == kChunk) {
+            takeRun(base, kChunk, chunk.whole[line], chunk.wholeMoments[line]);
+            continue;
+        }
+        const float* y = chunk.y[line];
+        const size_t head = std::min(stop, (slot + kCoarse - 1) / kCoarse * kCoarse);
+        takePoints(y + slot, base + slot, head - slot);
+        for (slot = head; slot + kCoarse <= stop; slot += kCoarse) {
+            takeRun(base + slot, kCoarse, chunk.coarse[line][slot / kCoarse],
+                    chunk.coarseMoments[line][slot / kCoarse]);
+        }
+        takePoints(y + slot, base + slot, stop - slot);
+    }
+    if (stats.count == 0) return stats;
+    stats.min = low;
+    stats.max = high;
+    stats.minAt = FirstOf(line, lowRun, lowSize, low, true);
+    stats.maxAt = FirstOf(line, highRun, highSize, high, false);
+    return stats;
+}
+
+size_t TrendStore::FirstOf(int line, size_t first, size_t size, float value, bool low) const {
+    const Chunk& chunk = ChunkOf(first);
+    const size_t base = first - first % kChunk;
+    const auto holds = [&](const Extent& e) { return (low ? e.low : e.high) == value; };
+    // Down the levels: the first run of each that holds the value.
+    if (size == kChunk) {
+        size_t coarse = 0;
+        while (!holds(chunk.coarse[line][coarse])) ++coarse;
+        first = base + coarse * kCoarse;
+        size = kCoarse;
+    }
+    if (size == kCoarse) {
+        size_t fine = first % kChunk / kFine;
+        while (!holds(chunk.fine[line][fine])) ++fine;
+        first = base + fine * kFine;
+        size = kFine;
+    }
+    const float* y = chunk.y[line];
+    for (size_t i = first; i < first + size; ++i) {
+        if (y[i % kChunk] == value) return i;
+    }
+    return first;
 }
 
 void TrendStore::PrefetchTime(size_t i) const {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "recording/recording_reader.h"
-#include "view/trend_store.h"
+#include "trend/trend_store.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "view/trend_store.h"
+#include "trend/trend_store.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 
+#include "recording/column_stats.h"
+
 namespace quorvel {
 
 // The points of the trend chart's four lines. They always have the same length and the same
@@ -17,6 +19,9 @@ namespace quorvel {
 // Each chunk also keeps the minimum and maximum of every 16 points, of every 256 and of the
 // whole chunk, so the extremes of any run of points are found in at most about 90 steps
 // and one a chunk: the chart draws a pixel column of any number of points in constant time.
+// Beside the extremes of every 256 points and of the chunk it keeps their moments (count,
+// mean, squared distances), so the figures of any span cost at most about 500 points read
+// and one step a chunk.
 class TrendStore {
   public:
     static constexpr int kLines = 4;
@@ -41,6 +46,15 @@ class TrendStore {
     size_t Nearest(double x) const;
     // Minimum and maximum of the finite values of points [begin, end); false when none.
     bool MinMax(int line, size_t begin, size_t end, float& low, float& high) const;
+    // The figures of the finite values of points [begin, end) of a line: their number, mean
+    // and spread, and the first point with the lowest and with the highest value.
+    struct LineStats : Moments {
+        float min = 0;
+        float max = 0;
+        size_t minAt = 0;
+        size_t maxAt = 0;
+    };
+    LineStats Stats(int line, size_t begin, size_t end) const;
     // Asks the processor to bring the memory that MinMax from point i on reads first, so
     // that a drawing reads ahead while it works on the columns before.
     void Prefetch(int line, size_t i) const;
@@ -64,7 +78,12 @@ class TrendStore {
         Extent fine[kLines][kChunk / kFine];
         Extent coarse[kLines][kChunk / kCoarse];
         Extent whole[kLines];
+        Moments coarseMoments[kLines][kChunk / kCoarse];
+        Moments wholeMoments[kLines];
     };
+    // The first point of the run [first, first + size) (one point, a run of 256 or a chunk)
+    // whose value is `value`, the run's lowest (low) or highest.
+    size_t FirstOf(int line, size_t first, size_t size, float value, bool low) const;
 
     const Chunk& ChunkOf(size_t i) const { return *chunks_[i / kChunk]; }
 
