@@ -298,8 +298,11 @@ void TFMain::BuildViewPanel() {
         ->setWordWrap(true);
     DecimalPoint1ComboBox = List(p, "DecimalPoint1ComboBox", Digits(0, 5), 190, 202, 40);
     DecimalPoint1ComboBox->setCurrentIndex(3);
-    connect(DecimalPoint1ComboBox, &QComboBox::currentIndexChanged, this,
-            [this] { RecordingOptionsChange(); });
+    Chart1->SetSpanDecimals(DecimalPoint1ComboBox->currentIndex());
+    connect(DecimalPoint1ComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Chart1->SetSpanDecimals(index);
+        RecordingOptionsChange();
+    });
     Caption(p, "Położenie kropki dziesiętnej (konfiguracja parametrów) ", 8, 234, 170, 30)
         ->setWordWrap(true);
     DecimalPoint2ComboBox = List(p, "DecimalPoint2ComboBox", Digits(0, 5), 190, 238, 40);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <map>
 
+#include "cli/stats_command.h"
+
 namespace quorvel {
 
 const char* const kCliUsage =
@@ -16,7 +18,8 @@ const char* const kCliUsage =
     "       quorvel-cli set      --port P NAME=VALUE...\n"
     "       quorvel-cli action   --port P "
     "factory-defaults|input1-defaults|input2-defaults|measure\n"
-    "       quorvel-cli stats    FILE...\n";
+    "       quorvel-cli stats    [--from TIME --to TIME] FILE...\n"
+    "                            TIME: [DATE ]hh:mm:ss[,mmm], or a record number\n";
 
 namespace {
 
@@ -119,6 +122,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!ReadNumber(value, o.decimals) || o.decimals < 0 || o.decimals > 5) {
                     return fail("bad --decimals " + value);
                 }
+            } else if ((arg == "--from" || arg == "--to") && o.command == CliCommand::Stats) {
+                if (!SpanTime::Parse(value)) return fail("bad " + arg + " " + value);
+                (arg == "--from" ? o.from : o.to) = value;
             } else if (arg == "--timeout-ms" && o.command == CliCommand::Get) {
                 if (!ReadNumber(value, o.timeoutMs) || o.timeoutMs < 0) {
                     return fail("bad --timeout-ms " + value);
@@ -145,6 +151,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     }
     o.recorder.decimals = o.decimals;
     if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
+    if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
     if (o.command != CliCommand::Ports && o.command != CliCommand::Stats && o.port.empty())
         return fail("--port is missing");
     if (o.command == CliCommand::Record && o.file.empty()) return fail("--file is missing");

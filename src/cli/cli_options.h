@@ -29,6 +29,8 @@ struct CliOptions {
     std::string action;
     bool keepConnection = false;     // monitor, record: wait for a lost port to come back
     std::vector<std::string> files;  // stats: the files of one recording
+    std::string from;                // stats: the span's start and end, as typed
+    std::string to;
 };
 
 struct CliParse {

@@ -108,7 +108,7 @@ int CliRunner::Run(const std::vector<std::string>& args) {
         case CliCommand::Action:
             return Action(o);
         case CliCommand::Stats:
-            return RunStats(o.files, out_, err_, regional_);
+            return RunStats(o.files, o.from, o.to, out_, err_, regional_);
     }
     return kExitUsage;
 }

@@ -1,5 +1,6 @@
 #include "cli/stats_command.h"
 
+#include <cmath>
 #include <ostream>
 
 #include "cli/exit_codes.h"
@@ -7,6 +8,8 @@
 #include "recording/recording_reader.h"
 #include "regional/date_time_text.h"
 #include "regional/number_text.h"
+#include "trend/span_stats.h"
+#include "trend/trend_store_sink.h"
 
 namespace quorvel {
 namespace {
@@ -28,14 +31,111 @@ std::string PointText(double x, const RecordingSummary& summary, const RegionalS
     return FormatShortDate(when, regional) + " " + time;
 }
 
+const char* const kColumnNames[4] = {"in1", "in2", "fx1", "fx2"};
+
+// The figures of the records in [from, to], taken from the viewer's store as the viewer
+// takes them.
+int PrintSpan(const TrendStore& store, const RecordingSummary& s, const SpanTime& from,
+              const SpanTime& to, std::ostream& out, std::ostream& err,
+              const RegionalSettings& regional) {
+    const std::optional<double> start = from.Resolve(s.axis, s.firstX, regional);
+    const std::optional<double> end = start ? to.Resolve(s.axis, *start, regional) : std::nullopt;
+    if (!end) {
+        err << "quorvel-cli: the recording has "
+            << (s.axis == RecordingAxis::RecordNumber ? "no times: give record numbers"
+                                                      : "times: give times, not numbers")
+            << '\n';
+        return kExitUsage;
+    }
+    const SpanStats span = StatsOfSpan(store, *start, *end);
+    out << "records=" << span.Points() << " skipped=" << s.skipped << '\n';
+    out << "from=" << (span.Points() ? PointText(store.X(span.begin), s, regional) : "")
+        << " to=" << (span.Points() ? PointText(store.X(span.end - 1), s, regional) : "") << '\n';
+    for (size_t k = 0; k < 4; ++k) {
+        const TrendStore::LineStats& c = span.lines[k];
+        const int decimals = s.columns[k].decimals;
+        out << kColumnNames[k] << " count=" << c.count;
+        if (c.count > 0) {
+            out << " min=" << FormatFixed(c.min, decimals, regional)
+                << " min_at=" << PointText(store.X(c.minAt), s, regional)
+                << " max=" << FormatFixed(c.max, decimals, regional)
+                << " max_at=" << PointText(store.X(c.maxAt), s, regional)
+                << " mean=" << FormatFixed(c.mean, 6, regional)
+                << " std=" << FormatFixed(c.StandardDeviation(), 6, regional);
+        }
+        // A column the file holds: its points without a number were "NAN", "INF" or "---".
+        const uint64_t nonFinite = s.columns[k].Present() ? span.Points() - c.count : 0;
+        if (nonFinite > 0) out << " nonfinite=" << nonFinite;
+        out << '\n';
+    }
+    return kExitOk;
+}
+
+// The first order in which the date is a real day: the one its form says, then the user's.
+std::optional<DateOrder> OrderOf(const DateFields& date, const RegionalSettings& regional) {
+    std::vector<DateOrder> orders;
+    if (date.firstDigits == 4) orders.push_back(DateOrder::YearMonthDay);
+    const size_t month = regional.shortDateFormat.find_first_of("mM");
+    const size_t day = regional.shortDateFormat.find_first_of("dD");
+    orders.push_back(month < day ? DateOrder::MonthDayYear : DateOrder::DayMonthYear);
+    orders.push_back(DateOrder::DayMonthYear);
+    orders.push_back(DateOrder::MonthDayYear);
+    for (DateOrder order : orders) {
+        if (DateFitsOrder(date, order)) return order;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-int RunStats(const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
-             const RegionalSettings& regional) {
-    NoPoints sink;
+std::optional<SpanTime> SpanTime::Parse(const std::string& text) {
+    SpanTime span;
+    const size_t blank = text.find(' ');
+    const std::string timeText = blank == std::string::npos ? text : text.substr(blank + 1);
+    TimeFields time;
+    if (ParseTimeFields(timeText, time)) {
+        span.time = time;
+        if (blank == std::string::npos) return span;
+        DateFields date;
+        if (!ParseDateFields(text.substr(0, blank), date)) return std::nullopt;
+        span.date = date;
+        return span;
+    }
+    char* end = nullptr;
+    span.number = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(span.number)) return std::nullopt;
+    return span;
+}
+
+std::optional<double> SpanTime::Resolve(RecordingAxis axis, double after,
+                                        const RegionalSettings& regional) const {
+    if ((axis == RecordingAxis::RecordNumber) != !time) return std::nullopt;
+    if (!time) return number;
+    const double ofDay = time->seconds + std::max(0, time->millisecond) / 1000.0;
+    if (date) {
+        const std::optional<DateOrder> order = OrderOf(*date, regional);
+        if (!order || axis != RecordingAxis::DateTime) return std::nullopt;
+        return static_cast<double>(DaysOfDate(*date, *order)) * 86400 + ofDay;
+    }
+    double x = std::floor(after / 86400) * 86400 + ofDay;
+    if (x < after) x += 86400;
+    return x;
+}
+
+int RunStats(const std::vector<std::string>& files, const std::string& from, const std::string& to,
+             std::ostream& out, std::ostream& err, const RegionalSettings& regional) {
+    const std::optional<SpanTime> spanFrom = SpanTime::Parse(from);
+    const std::optional<SpanTime> spanTo = SpanTime::Parse(to);
+    const bool span = spanFrom && spanTo;
+    // A span's figures come from the points; the whole recording's need none kept.
+    NoPoints noPoints;
+    TrendStore store;
+    std::vector<size_t> breaks;
+    TrendStoreSink points(store, breaks);
     ReadOptions options;
     options.regional = regional;
-    const ReadResult result = ReadRecording(InPartOrder(files), sink, options);
+    const ReadResult result = ReadRecording(
+        InPartOrder(files), span ? static_cast<RecordingSink&>(points) : noPoints, options);
     if (result.status == ReadResult::Status::CannotOpen) {
         err << "quorvel-cli: " << result.file << ": cannot read: " << result.error << '\n';
         return kExitUnreadable;
@@ -46,14 +146,14 @@ int RunStats(const std::vector<std::string>& files, std::ostream& out, std::ostr
                "DATA;GODZINA;LICZNIK;... nor a record)\n";
         return kExitUnreadable;
     }
+    if (span) return PrintSpan(store, result.summary, *spanFrom, *spanTo, out, err, regional);
     const RecordingSummary& s = result.summary;
     out << "records=" << s.records << " skipped=" << s.skipped << '\n';
     out << "from=" << (s.records ? PointText(s.firstX, s, regional) : "")
         << " to=" << (s.records ? PointText(s.lastX, s, regional) : "") << '\n';
-    const char* const names[4] = {"in1", "in2", "fx1", "fx2"};
     for (size_t k = 0; k < 4; ++k) {
         const ColumnStats& c = s.columns[k];
-        out << names[k] << " count=" << c.count;
+        out << kColumnNames[k] << " count=" << c.count;
         if (c.count > 0) {
             out << " min=" << FormatFixed(c.min, c.decimals, regional)
                 << " max=" << FormatFixed(c.max, c.decimals, regional)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPdfWriter>
@@ -62,6 +63,7 @@ bool TakePictures(const QString& folder) {
         const char* file;
         std::vector<const char*> clicks;
         std::function<void()> then = [] {};
+        bool chartOnly = false;  // the chart alone, at its own size
     };
     // The chart looked at closer: two notches of the wheel and the pointer a little to the
     // right of where they were turned, showing the cursor.
@@ -77,14 +79,41 @@ bool TakePictures(const QString& folder) {
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&chart, &move);
     };
+    // The figures of the view in their box, then two markers set by clicks instead.
+    const auto showStats = [&chart] {
+        QEvent leave(QEvent::Leave);  // no cursor over the box
+        QApplication::sendEvent(&chart, &leave);
+        chart.SetStatsShown(true);
+    };
+    const auto setMarkers = [&chart] {
+        chart.SetStatsShown(false);
+        const QRect plot = chart.PlotRect();
+        for (double at : {0.3, 0.75}) {
+            const QPointF point(plot.left() + plot.width() * at, plot.center().y());
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, point, chart.mapToGlobal(point), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(&chart, &click);
+            }
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&chart, &leave);
+    };
     const Picture pictures[] = {
         {"okno-waskie.png", {}},
         {"okno-wskazania.png", {"OptionsButton", "OptionsConnectionButton"}},
         {"okno-wykres.png", {"ChartButton"}},
         {"wykres-historia.png", {}, lookCloser},
+        {"wykres-statystyka.png", {}, showStats, true},
+        {"wykres-znaczniki.png", {}, setMarkers, true},
         {"panel-modul.png",
          {"DisplayButton", "OptionsAdcMathButton"},
-         [&chart] { chart.GoLive(); }},
+         [&chart] {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&chart, &escape);  // the markers
+             chart.GoLive();
+         }},
         {"panel-zapis.png", {"OptionsSaveButton"}},
         {"panel-widok.png", {"OptionsViewButton"}},
         {"panel-wiecej.png", {"OptionsMoreButton"}},
@@ -102,7 +131,7 @@ bool TakePictures(const QString& folder) {
         picture.then();
         Settle(400);
         // A wide window is narrowed to fit the page's text.
-        QImage image = window.grab().toImage();
+        QImage image = picture.chartOnly ? chart.grab().toImage() : window.grab().toImage();
         if (image.width() > kPictureWidth) {
             image = image.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
         }
@@ -149,14 +178,15 @@ std::string BenchDay(const QString& folder) {
     return path;
 }
 
-// The viewer onto that day, the pointer in the afternoon showing the cursor.
+// The viewer onto that day, the pointer in the afternoon showing the cursor, the figures of
+// the whole day below.
 bool TakeViewerPicture(const QString& folder) {
     const std::string day = BenchDay(folder);
     RecordingViewer viewer(
         {day}, RegionalSettings::Polish(),
         {ChannelBaseName(0), ChannelBaseName(1), ChannelBaseName(2), ChannelBaseName(3)});
     viewer.setAttribute(Qt::WA_DeleteOnClose, false);
-    viewer.resize(760, 470);
+    viewer.resize(760, 620);
     viewer.show();
     QElapsedTimer timer;
     timer.start();

@@ -37,33 +37,40 @@ void CsvRecorder::RecordMeasurement(const MeasurementSet& measurements) {
 
 uint8_t CsvRecorder::BuildRecordLine(const MeasurementSet& m) {
     lineTime_ = clock_.Now();
-    recordLine_.clear();
+    return FormatRecordLine(recordLine_, options_, lineTime_, measurementCounter_,
+                            {m.Ch1, m.Ch2, m.Fx1, m.Fx2}, regional_);
+}
+
+uint8_t FormatRecordLine(std::string& line, const RecorderOptions& options,
+                         const LocalDateTime& when, uint32_t counter,
+                         const std::array<float, 4>& values, const RegionalSettings& regional) {
+    line.clear();
     uint8_t filled = 0;
     const auto column = [&](bool on, auto&& format) {
         if (on) {
             if (const std::optional<std::string> bytes = ColumnBytes(format())) {
-                recordLine_ += *bytes;
+                line += *bytes;
                 ++filled;
             } else {
-                recordLine_ += "---";
+                line += "---";
             }
         }
-        recordLine_ += ';';
+        line += ';';
     };
     const auto value = [&](float v) {
-        return [&, v] { return FormatFixed(v, options_.decimals, regional_); };
+        return [&, v] { return FormatFixed(v, options.decimals, regional); };
     };
-    column(options_.saveDate, [&] { return FormatShortDate(lineTime_, regional_); });
-    column(options_.saveTime, [&] {
-        return options_.saveMsec ? FormatLongTimeWithMilliseconds(lineTime_, regional_)
-                                 : FormatLongTime(lineTime_, regional_);
+    column(options.saveDate, [&] { return FormatShortDate(when, regional); });
+    column(options.saveTime, [&] {
+        return options.saveMsec ? FormatLongTimeWithMilliseconds(when, regional)
+                                : FormatLongTime(when, regional);
     });
-    column(options_.saveCnt, [&] { return std::to_string(measurementCounter_); });
-    column(options_.saveAdc1, value(m.Ch1));
-    column(options_.saveAdc2, value(m.Ch2));
-    column(options_.saveMath1, value(m.Fx1));
-    column(options_.saveMath2, value(m.Fx2));
-    recordLine_ += "\r\n";
+    column(options.saveCnt, [&] { return std::to_string(counter); });
+    column(options.saveAdc1, value(values[0]));
+    column(options.saveAdc2, value(values[1]));
+    column(options.saveMath1, value(values[2]));
+    column(options.saveMath2, value(values[3]));
+    line += "\r\n";
     return filled;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,13 @@ struct RecorderOptions {
     int decimals = 2;       // DecimalPoint1ComboBox: decimals of the four value columns
     bool saveMsec = false;  // GODZINA with milliseconds
 };
+
+// A record line as the recorder writes it, into `line`: the switched-on columns of the record
+// at `when`, with CR LF. Returns how many columns were filled (a column that cannot be written
+// as single bytes holds "---" and does not count).
+uint8_t FormatRecordLine(std::string& line, const RecorderOptions& options,
+                         const LocalDateTime& when, uint32_t counter,
+                         const std::array<float, 4>& values, const RegionalSettings& regional);
 
 // What the window shows for the recording state: save_button's caption, whether
 // file_name_button is enabled, status bar panel 2.

@@ -22,6 +22,7 @@ struct ParsedRecord {
     int32_t seconds;      // of the day
     int16_t millisecond;  // -1 when the file has none
     uint16_t date;        // into the block's dates; kNoDate without dates
+    uint32_t line;        // where its line starts in the block
 };
 
 struct Block {
@@ -93,7 +94,11 @@ void ParseBlock(std::string_view bytes, bool fileStart, RecordingAxis axis, Bloc
                 continue;
             }
         }
-        ParsedRecord record{{kNoValue, kNoValue, kNoValue, kNoValue}, 0, -1, kNoDate};
+        ParsedRecord record{{kNoValue, kNoValue, kNoValue, kNoValue},
+                            0,
+                            -1,
+                            kNoDate,
+                            static_cast<uint32_t>(lineStart - bytes.data())};
         if (axis == RecordingAxis::DateTime) {
             if (fields.date != lastDateText || lastDate == kNoDate) {
                 DateFields date;
@@ -187,12 +192,16 @@ DateOrder PreferredOrder(const RegionalSettings& regional) {
 // that stood mid-file.
 class Assembler {
   public:
-    Assembler(RecordingSink& sink, RecordingAxis axis, const RegionalSettings& regional)
-        : sink_(sink), axis_(axis), preferred_(PreferredOrder(regional)) {
+    Assembler(RecordingSink& sink, RecordingAxis axis, const ReadOptions& options)
+        : sink_(sink),
+          axis_(axis),
+          preferred_(PreferredOrder(options.regional)),
+          recordLine_(options.recordLine) {
         summary_.axis = axis;
     }
 
-    void Take(const Block& block) {
+    // `bytes`: the block's, which stay mapped to the end of the read.
+    void Take(const Block& block, std::string_view bytes) {
         std::vector<uint32_t> dates;  // the block's dates among the recording's
         for (const DateFields& date : block.dates) dates.push_back(GlobalDate(date));
         size_t nextBreak = 0;
@@ -200,8 +209,9 @@ class Assembler {
             for (; nextBreak < block.breaks.size() && block.breaks[nextBreak] <= i; ++nextBreak) {
                 Break();
             }
-            Put(block.records[i],
-                block.records[i].date == kNoDate ? 0 : dates[block.records[i].date]);
+            const ParsedRecord& record = block.records[i];
+            Put(record, record.date == kNoDate ? 0 : dates[record.date],
+                recordLine_ ? LineOf(bytes, record.line) : std::string_view());
         }
         for (; nextBreak < block.breaks.size(); ++nextBreak) Break();
         summary_.skipped += block.skipped;
@@ -236,6 +246,16 @@ class Assembler {
         uint32_t date;
         DateOrder order;
     };
+    struct Pending {
+        std::array<float, 4> values;
+        std::string_view line;
+    };
+
+    // A record's line with its line end (none for a file's last line without one).
+    static std::string_view LineOf(std::string_view bytes, size_t begin) {
+        const size_t end = bytes.find('\n', begin);
+        return bytes.substr(begin, end == std::string_view::npos ? end : end + 1 - begin);
+    }
 
     uint32_t GlobalDate(const DateFields& date) {
         const auto known = std::find(dates_.begin(), dates_.end(), date);
@@ -264,9 +284,9 @@ class Assembler {
         return static_cast<uint32_t>(dates_.size() - 1);
     }
 
-    void Put(const ParsedRecord& record, uint32_t date) {
+    void Put(const ParsedRecord& record, uint32_t date, std::string_view line) {
         if (axis_ == RecordingAxis::RecordNumber) {
-            Emit(static_cast<double>(summary_.records), record.values);
+            Emit(static_cast<double>(summary_.records), record.values, line);
             return;
         }
         int64_t second = record.seconds;
@@ -289,19 +309,20 @@ class Assembler {
         }
         if (record.millisecond >= 0) {
             Flush();
-            Emit(static_cast<double>(second) + record.millisecond / 1000.0, record.values);
+            Emit(static_cast<double>(second) + record.millisecond / 1000.0, record.values, line);
             return;
         }
         if (!pending_.empty() && second != pendingSecond_) Flush();
         pendingSecond_ = second;
-        pending_.push_back(record.values);
+        pending_.push_back({record.values, line});
     }
 
     // The records of one second, spread evenly across it in file order.
     void Flush() {
         const double n = static_cast<double>(pending_.size());
         for (size_t k = 0; k < pending_.size(); ++k) {
-            Emit(static_cast<double>(pendingSecond_) + static_cast<double>(k) / n, pending_[k]);
+            Emit(static_cast<double>(pendingSecond_) + static_cast<double>(k) / n,
+                 pending_[k].values, pending_[k].line);
         }
         pending_.clear();
     }
@@ -311,7 +332,8 @@ class Assembler {
         if (summary_.records > 0) sink_.Break();
     }
 
-    void Emit(double x, const std::array<float, 4>& values) {
+    void Emit(double x, const std::array<float, 4>& values, std::string_view line) {
+        if (recordLine_) recordLine_(line);
         if (summary_.records == 0) summary_.firstX = x;
         summary_.lastX = x;
         ++summary_.records;
@@ -327,7 +349,8 @@ class Assembler {
     DateOrder order_ = DateOrder::YearMonthDay;
     std::vector<Run> runs_;
     int64_t runDay_ = 0;  // the day of the last run, in seconds
-    std::vector<std::array<float, 4>> pending_;
+    const std::function<void(std::string_view)>& recordLine_;
+    std::vector<Pending> pending_;
     int64_t pendingSecond_ = 0;
     int64_t days_ = 0;
     int lastSeconds_ = 0;
@@ -372,7 +395,7 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
         maps.push_back(std::move(map));
     }
     const RecordingAxis axis = AxisOf(maps);
-    Assembler assembler(sink, axis, options.regional);
+    Assembler assembler(sink, axis, options);
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads =
@@ -420,7 +443,8 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
             result.status = ReadResult::Status::Cancelled;
             break;
         }
-        assembler.Take(blocks[i]);
+        assembler.Take(blocks[i], maps[blocks[i].file]->Bytes().substr(
+                                      blocks[i].begin, blocks[i].end - blocks[i].begin));
         done += blocks[i].end - blocks[i].begin;
         blocks[i] = Block{};  // its records are in the sink now
         {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recording/column_stats.h"
@@ -49,6 +50,9 @@ struct ReadOptions {
     // Bytes read so far of all; called from the reading thread now and then.
     std::function<void(uint64_t done, uint64_t total)> progress;
     const std::atomic<bool>* cancel = nullptr;
+    // Called with each record's line as it stands in the file, its line end included, just
+    // before the sink gets the record: for copying records out byte for byte.
+    std::function<void(std::string_view line)> recordLine;
 };
 
 struct ReadResult {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "trend/trend_store.h"
 
@@ -18,6 +19,9 @@ struct SpanStats {
 
     size_t Points() const { return end - begin; }
 };
+
+// The points whose time lies in [from, to]: [first, second).
+std::pair<size_t, size_t> PointsOfSpan(const TrendStore& store, double from, double to);
 
 // The figures of the points whose time lies in [from, to]. The cost does not grow with the
 // span's points but by one step for every 4096 of them.

@@ -6,14 +6,19 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "record/record_writer.h"
+#include "recording/span_copy.h"
 #include "regional/date_time_text.h"
 #include "regional/number_text.h"
+#include "trend/span_stats.h"
 #include "trend/trend_store_sink.h"
+#include "view/trend_overlay.h"
 
 namespace quorvel {
 namespace {
@@ -68,6 +73,27 @@ void RecordingPlot::ShowRecording(TrendStore&& store, const std::vector<double>&
     GoLive();
 }
 
+void RecordingPlot::SetFiles(std::vector<std::string> files, const RegionalSettings& regional) {
+    files_ = std::move(files);
+    regional_ = regional;
+}
+
+bool RecordingPlot::WriteVisibleSpan(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const auto [begin, end] = PointsOfSpan(store_, BottomMin(), BottomMax());
+    ReadOptions options;
+    options.regional = regional_;
+    const SpanCopyResult copy = CopyRecordSpan(
+        files_, begin, end, kCsvHeader,
+        [&file](std::string_view bytes) {
+            return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                   static_cast<qint64>(bytes.size());
+        },
+        options);
+    return copy.read.status == ReadResult::Status::Read && copy.written && file.commit();
+}
+
 RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalSettings& regional,
                                  const std::array<QString, 4>& titles, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -110,6 +136,12 @@ RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalS
     progressRow_->hide();
     layout->addWidget(progressRow_);
 
+    figures_ = new QLabel(this);
+    figures_->setObjectName(QStringLiteral("ViewFigures"));
+    figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(figures_);
+    connect(plot_, &TrendPlot::ViewMoved, this, [this] { ShowFigures(); });
+
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("StatusLine"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -127,6 +159,55 @@ RecordingViewer::~RecordingViewer() {
 
 QString RecordingViewer::StatusText() const {
     return status_->text();
+}
+
+QString RecordingViewer::FiguresText() const {
+    return figures_->text();
+}
+
+// A table of the view's figures: a column for each shown line, a row for each figure.
+void RecordingViewer::ShowFigures() {
+    if (Reading() || result_.status != ReadResult::Status::Read) return;
+    const TrendPlot& plot = *plot_;
+    const SpanStats span = StatsOfSpan(plot.Store(), plot.BottomMin(), plot.BottomMax());
+    const QStringList spanTexts = SpanTexts(plot.Renderer(), span);
+    QString html = QStringLiteral(
+                       "<p>Widok: %1 – %2 (%3), %4 pomiarów</p><table "
+                       "cellspacing=\"0\" cellpadding=\"1\"><tr><td></td>")
+                       .arg(spanTexts[0], spanTexts[1], spanTexts[2])
+                       .arg(span.Points());
+    std::vector<int> lines;
+    for (int line = 0; line < 4; ++line) {
+        if (!plot.SeriesActive(line)) continue;
+        lines.push_back(line);
+        html +=
+            QStringLiteral("<th align=\"right\" style=\"color: %1; padding-left: 16px\">%2</th>")
+                .arg(RecordingPlot::SeriesColor(line).name(),
+                     plot.SeriesTitle(line).toHtmlEscaped());
+    }
+    html += QStringLiteral("</tr>");
+    std::vector<LineFigureTexts> texts;
+    for (int line : lines) {
+        texts.push_back(FigureTexts(plot.Renderer(), line, span.lines[line], plot.Store()));
+    }
+    const std::array<std::pair<QString, QString LineFigureTexts::*>, 7> rows{{
+        {QStringLiteral("liczba"), &LineFigureTexts::count},
+        {QStringLiteral("min"), &LineFigureTexts::min},
+        {QStringLiteral("czas min"), &LineFigureTexts::minAt},
+        {QStringLiteral("max"), &LineFigureTexts::max},
+        {QStringLiteral("czas max"), &LineFigureTexts::maxAt},
+        {QStringLiteral("średnia"), &LineFigureTexts::mean},
+        {QStringLiteral("odch. std."), &LineFigureTexts::deviation},
+    }};
+    for (const auto& [name, figure] : rows) {
+        html += QStringLiteral("<tr><td>%1</td>").arg(name);
+        for (const LineFigureTexts& t : texts) {
+            html += QStringLiteral("<td align=\"right\" style=\"padding-left: 16px\">%1</td>")
+                        .arg((t.*figure).toHtmlEscaped());
+        }
+        html += QStringLiteral("</tr>");
+    }
+    figures_->setText(html + QStringLiteral("</table>"));
 }
 
 QString RecordingViewer::FilesText() const {
@@ -173,8 +254,10 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
     result_ = std::move(*result);
     switch (result_.status) {
         case ReadResult::Status::Read:
+            plot_->SetFiles(files_, regional_);
             plot_->ShowRecording(std::move(*store), *breaks, result_.summary);
             ShowSummary();
+            ShowFigures();
             break;
         case ReadResult::Status::CannotOpen:
             status_->setText(
@@ -203,11 +286,17 @@ QString RecordingViewer::PointTime(double x) const {
     if (s.axis == RecordingAxis::RecordNumber) {
         return QStringLiteral("Pomiar %1").arg(static_cast<qulonglong>(std::llround(x)));
     }
+    if (s.axis == RecordingAxis::TimeOfDay) return ClockTime(x);
+    return QString::fromStdString(FormatShortDate(FromLocalSeconds(x), regional_)) +
+           QLatin1Char(' ') + ClockTime(x);
+}
+
+QString RecordingViewer::ClockTime(double x) const {
+    if (result_.summary.axis == RecordingAxis::RecordNumber) return PointTime(x);
     const LocalDateTime when = FromLocalSeconds(x);
-    const std::string time = s.milliseconds ? FormatLongTimeWithMilliseconds(when, regional_)
-                                            : FormatLongTime(when, regional_);
-    if (s.axis == RecordingAxis::TimeOfDay) return QString::fromStdString(time);
-    return QString::fromStdString(FormatShortDate(when, regional_) + " " + time);
+    return QString::fromStdString(result_.summary.milliseconds
+                                      ? FormatLongTimeWithMilliseconds(when, regional_)
+                                      : FormatLongTime(when, regional_));
 }
 
 void RecordingViewer::ShowSummary() {
@@ -222,6 +311,7 @@ void RecordingViewer::ShowSummary() {
         return texts;
     });
     plot_->SetTimeText([this](double x) { return PointTime(x); });
+    plot_->SetClockText([this](double x) { return ClockTime(x); });
     // A column the file does not hold has nothing to show.
     for (size_t k = 0; k < 4; ++k) {
         if (!s.columns[k].Present()) shown_[k]->setChecked(false);

@@ -34,6 +34,14 @@ class RecordingPlot : public TrendPlot {
     // against.
     void ShowRecording(TrendStore&& store, const std::vector<double>& breaks,
                        const RecordingSummary& summary);
+    // The recording's files, for copying the visible span out of them.
+    void SetFiles(std::vector<std::string> files, const RegionalSettings& regional);
+    // The visible span as a cut of the recording: the file's own lines, byte for byte.
+    bool WriteVisibleSpan(const QString& path) const override;
+
+  private:
+    std::vector<std::string> files_;
+    RegionalSettings regional_;
 };
 
 // A window of its own onto one recording (one file or all its part files): the whole
@@ -56,6 +64,8 @@ class RecordingViewer : public QWidget {
     const ReadResult& Result() const { return result_; }
     RecordingPlot& Plot() { return *plot_; }
     QString StatusText() const;
+    // The figures of the view below the plot.
+    QString FiguresText() const;
 
   signals:
     // The read ended: read, failed or cancelled.
@@ -67,7 +77,10 @@ class RecordingViewer : public QWidget {
                      std::shared_ptr<std::vector<double>> breaks);
     void Progress(uint64_t done, uint64_t total);
     void ShowSummary();
+    void ShowFigures();
     QString PointTime(double x) const;
+    // Its time of day in the file's form (with milliseconds when the file has them).
+    QString ClockTime(double x) const;
     QString FilesText() const;
 
     std::vector<std::string> files_;
@@ -75,6 +88,7 @@ class RecordingViewer : public QWidget {
     RegionalSettings fileNumbers_;  // the regional settings with the file's decimal separator
     RecordingPlot* plot_ = nullptr;
     std::array<QCheckBox*, 4> shown_{};
+    QLabel* figures_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* progressRow_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -85,6 +85,10 @@ TrendChart::ApplyResult TrendChart::ApplyChartSettings(double t, const std::stri
 }
 
 void TrendChart::AddMenuActions(QMenu& menu) {
+    QAction* stats = menu.addAction(QStringLiteral("Statystyka widoku"), this,
+                                    [this](bool on) { SetStatsShown(on); });
+    stats->setCheckable(true);
+    stats->setChecked(StatsShown());
     menu.addSeparator();
     menu.addAction(QStringLiteral("Otwórz zapis..."), this,
                    [this] { emit OpenRecordingRequested(); });

@@ -11,12 +11,17 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "record/csv_recorder.h"
+#include "regional/date_time_text.h"
+#include "trend/span_stats.h"
 #include "view/captions.h"
+#include "view/trend_overlay.h"
 
 namespace quorvel {
 namespace {
@@ -35,7 +40,8 @@ TrendPlot::TrendPlot(const QString& homeText, QWidget* parent)
     setToolTip(QStringLiteral(
                    "Kółko myszy nad wykresem: powiększenie osi czasu, przeciągnięcie: "
                    "przesunięcie w czasie\nShift + kółko lub przeciągnięcie prawym przyciskiem: "
-                   "oś wartości\nPrawy klik: menu wykresu; dwuklik lub Esc: %1")
+                   "oś wartości\nKlik: znacznik A, drugi klik: znacznik B, Esc: bez znaczników"
+                   "\nPrawy klik: menu wykresu; dwuklik lub Esc: %1")
                    .arg(homeText.toLower()));
     homeButton_ = new QToolButton(this);
     homeButton_->setObjectName(QStringLiteral("LiveButton"));
@@ -58,6 +64,12 @@ void TrendPlot::SetSeriesTitle(int line, const QString& title) {
 void TrendPlot::SetSeriesActive(int line, bool active) {
     renderer_.active[line] = active;
     update();
+    emit ViewMoved();
+}
+
+void TrendPlot::SetStatsShown(bool shown) {
+    statsShown_ = shown;
+    update();
 }
 
 void TrendPlot::GoLive() {
@@ -73,6 +85,7 @@ void TrendPlot::ShowTime(double minimum, double maximum) {
 void TrendPlot::ViewChanged() {
     homeButton_->setVisible(!viewport_.Live());
     update();
+    emit ViewMoved();
 }
 
 void TrendPlot::Render(QImage& image, bool naive) const {
@@ -82,7 +95,33 @@ void TrendPlot::Render(QImage& image, bool naive) const {
 QImage TrendPlot::Picture() const {
     QImage image(size(), QImage::Format_RGB32);
     Render(image);
+    DrawOverlays(image);
     return image;
+}
+
+void TrendPlot::DrawOverlays(QImage& image) const {
+    QPainter painter(&image);
+    painter.setFont(font());
+    DrawMarkerLines(painter, renderer_, store_, markers_);
+    const QRect plot = PlotRect();
+    QPoint at = plot.topLeft() + QPoint(4, 4);
+    statsClose_ = QRect();
+    if (statsShown_) {
+        const BoxRows rows =
+            FigureRows(renderer_, StatsOfSpan(store_, BottomMin(), BottomMax()), store_);
+        QRect box(at, BoxSize(painter.fontMetrics(), rows));
+        DrawBox(painter, box, rows);
+        // Its "×" in the top right corner closes it.
+        const int side = painter.fontMetrics().height();
+        statsClose_ = QRect(box.right() - side, box.top() + 1, side, side);
+        painter.setPen(Qt::black);
+        painter.drawText(statsClose_, Qt::AlignCenter, QStringLiteral("×"));
+        at.setY(box.bottom() + 4);
+    }
+    if (const auto reading = markers_.Read(store_)) {
+        const BoxRows rows = MarkerRows(renderer_, *reading);
+        DrawBox(painter, QRect(at, BoxSize(painter.fontMetrics(), rows)), rows);
+    }
 }
 
 void TrendPlot::AddMenuActions(QMenu&) {}
@@ -90,6 +129,7 @@ void TrendPlot::AddMenuActions(QMenu&) {}
 void TrendPlot::paintEvent(QPaintEvent*) {
     QImage image(size(), QImage::Format_RGB32);
     Render(image);
+    DrawOverlays(image);
     if (pointerInPlot_ && dragButton_ == Qt::NoButton) {
         QPainter painter(&image);
         painter.setFont(font());
@@ -176,16 +216,34 @@ void TrendPlot::mouseReleaseEvent(QMouseEvent* event) {
     const Qt::MouseButton button = dragButton_;
     dragButton_ = Qt::NoButton;
     dragged_ = false;
-    // A right click that did not drag opens the menu.
+    // A right click that did not drag opens the menu; a left one closes the figures' box
+    // on its "×", or sets a marker on the nearest point.
+    const QPoint at = event->position().toPoint();
     if (button == Qt::RightButton && click) ShowMenu(event->globalPosition().toPoint());
+    if (button == Qt::LeftButton && click) {
+        if (statsClose_.contains(at)) {
+            SetStatsShown(false);
+        } else if (store_.Size() > 0) {
+            markersBeforeClick_ = markers_;
+            markers_.Click(store_.X(store_.Nearest(TimeAt(at.x()))));
+        }
+    }
     update();
 }
 
 void TrendPlot::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) GoLive();
+    if (event->button() != Qt::LeftButton) return;
+    markers_ = markersBeforeClick_;  // the double-click's first click set no marker
+    GoLive();
 }
 
 void TrendPlot::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !markers_.Empty()) {
+        markers_.Clear();
+        markersBeforeClick_.Clear();
+        update();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && !viewport_.Live()) {
         GoLive();
         return;
@@ -213,6 +271,8 @@ void TrendPlot::ShowMenu(const QPoint& at) {
     menu.addAction(QStringLiteral("Zapisz obraz wykresu..."), this, [this] { SavePicture(); });
     menu.addAction(QStringLiteral("Kopiuj obraz"), this,
                    [this] { QApplication::clipboard()->setImage(Picture()); });
+    menu.addAction(QStringLiteral("Zapisz widoczny zakres jako CSV..."), this,
+                   [this] { SaveVisibleSpan(); });
     AddMenuActions(menu);
     menu.exec(at);
 }
@@ -227,6 +287,42 @@ void TrendPlot::SavePicture() {
                              QStringLiteral("Nie można zapisać obrazu wykresu do pliku %1.")
                                  .arg(QDir::toNativeSeparators(path)));
     }
+}
+
+void TrendPlot::SaveVisibleSpan() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Zapisz widoczny zakres jako CSV"), QStringLiteral("zakres.csv"),
+        QStringLiteral("Plik z danymi oddzielonymi średnikami (*.csv)"));
+    if (path.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WriteVisibleSpan(path);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        QMessageBox::warning(this, QStringLiteral("Quorvel Analog"),
+                             QStringLiteral("Nie można zapisać zakresu do pliku %1.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+bool TrendPlot::WriteVisibleSpan(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    bool written = file.write(kCsvHeader.data(), static_cast<qint64>(kCsvHeader.size())) ==
+                   static_cast<qint64>(kCsvHeader.size());
+    RecorderOptions options;
+    options.saveCnt = false;
+    options.saveMsec = true;
+    options.decimals = spanDecimals_;
+    const auto [begin, end] = PointsOfSpan(store_, BottomMin(), BottomMax());
+    std::string line;
+    for (size_t i = begin; i < end && written; ++i) {
+        FormatRecordLine(line, options, FromLocalSeconds(store_.X(i)), 0,
+                         {store_.Y(0, i), store_.Y(1, i), store_.Y(2, i), store_.Y(3, i)},
+                         renderer_.regional);
+        written = file.write(line.data(), static_cast<qint64>(line.size())) ==
+                  static_cast<qint64>(line.size());
+    }
+    return written && file.commit();
 }
 
 bool TrendPlot::SavePictureTo(QString path) const {

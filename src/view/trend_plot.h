@@ -4,8 +4,9 @@
 #include <QWidget>
 #include <array>
 
-#include "view/trend_renderer.h"
+#include "trend/trend_markers.h"
 #include "trend/trend_store.h"
+#include "view/trend_renderer.h"
 #include "view/trend_viewport.h"
 
 class QMenu;
@@ -20,6 +21,11 @@ namespace quorvel {
 // follows the pointer with the time and values of the nearest point; the right-click menu
 // saves or copies the picture. The drawing is the renderer's; this widget turns mouse and
 // keys into views.
+//
+// A click on the plot sets marker A, the next marker B, a third starts again; Esc clears
+// them. They are drawn with a box of the time between them and the values at both. On
+// request a box over the plot shows the figures of the view (StatsOfSpan), following it.
+// The menu also saves the visible span as a recording file of its own.
 class TrendPlot : public QWidget {
     Q_OBJECT
 
@@ -38,11 +44,19 @@ class TrendPlot : public QWidget {
     static QColor SeriesColor(int line) { return TrendRenderer::SeriesColor(line); }
     void SetValueTexts(ValueTexts texts) { renderer_.valueTexts = std::move(texts); }
     void SetTimeText(TrendRenderer::TimeText text) { renderer_.timeText = std::move(text); }
+    void SetClockText(TrendRenderer::TimeText text) { renderer_.clockText = std::move(text); }
+    const TrendRenderer& Renderer() const { return renderer_; }
     void SetBottomLabelFormat(const QString& format) {
         renderer_.bottomFormat = format.toStdString();
     }
 
     const TrendStore& Store() const { return store_; }
+    const TrendMarkers& Markers() const { return markers_; }
+    // The box of the view's figures over the plot.
+    void SetStatsShown(bool shown);
+    bool StatsShown() const { return statsShown_; }
+    // The decimals of the values in a visible span saved from the points.
+    void SetSpanDecimals(int decimals) { spanDecimals_ = decimals; }
 
     // What the plot shows.
     double BottomMin() const { return viewport_.Time().min; }
@@ -57,6 +71,7 @@ class TrendPlot : public QWidget {
     // The whole plot into `image` (the widget's size), without the cursor; `naive` draws
     // every point instead of the per-column extremes, for comparing the two.
     void Render(QImage& image, bool naive = false) const;
+    // The plot with its markers and the box of figures, as saved and copied.
     QImage Picture() const;
     // The picture into a PNG file; ".png" is added to a name without an extension. False
     // when it cannot be written.
@@ -65,6 +80,15 @@ class TrendPlot : public QWidget {
     // The time and value at a pixel of the plot.
     double TimeAt(int x) const { return renderer_.TimeAt(x); }
     double ValueAt(int y) const { return renderer_.ValueAt(y); }
+
+    // The points of the visible span into a new recording file at `path`, written as the
+    // recorder would: date, time with milliseconds and the four values, without the counter.
+    // False when it cannot be written; a file there before stays as it was.
+    virtual bool WriteVisibleSpan(const QString& path) const;
+
+  signals:
+    // The view, or the lines shown, changed.
+    void ViewMoved();
 
   protected:
     // What the menu offers besides the home view and the picture.
@@ -91,6 +115,9 @@ class TrendPlot : public QWidget {
   private:
     void ShowMenu(const QPoint& at);
     void SavePicture();
+    void SaveVisibleSpan();
+    // The markers and the boxes over the rendered plot.
+    void DrawOverlays(QImage& image) const;
 
     QString homeText_;
     QToolButton* homeButton_ = nullptr;
@@ -100,6 +127,11 @@ class TrendPlot : public QWidget {
     QPoint dragStart_;
     QPoint dragLast_;
     bool dragged_ = false;
+    TrendMarkers markers_;
+    TrendMarkers markersBeforeClick_;  // taken back when the click was half a double-click
+    bool statsShown_ = false;
+    mutable QRect statsClose_;  // the box's "×", where it was drawn last
+    int spanDecimals_ = 2;
 };
 
 }  // namespace quorvel

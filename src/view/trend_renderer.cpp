@@ -8,6 +8,7 @@
 
 #include "regional/date_time_text.h"
 #include "regional/number_text.h"
+#include "view/trend_overlay.h"
 
 namespace quorvel {
 namespace {
@@ -331,6 +332,36 @@ void TrendRenderer::Render(QImage& image, const QFont& font, const QColor& backg
     DrawLines(image, naive);
 }
 
+QString TrendRenderer::TimeTextOf(double x) const {
+    if (timeText) return timeText(x);
+    if (numberAxis) return QString::fromStdString(FormatFixed(x, 0, regional));
+    const LocalDateTime when = FromLocalSeconds(x);
+    return QString::fromStdString(FormatShortDate(when, regional) + " " +
+                                  FormatLongTime(when, regional));
+}
+
+std::array<QString, TrendRenderer::kLines> TrendRenderer::ValueTextsOf(
+    const std::array<float, kLines>& values) const {
+    if (valueTexts) return valueTexts(values);
+    std::array<QString, kLines> texts;
+    for (int line = 0; line < kLines; ++line) {
+        texts[line] = QString::fromStdString(FormatFixed(values[line], 2, regional));
+    }
+    return texts;
+}
+
+QString TrendRenderer::ValueTextOf(int line, double value) const {
+    std::array<float, kLines> values{};
+    values[line] = static_cast<float>(value);
+    return ValueTextsOf(values)[line];
+}
+
+QString TrendRenderer::ClockTextOf(double x) const {
+    if (clockText) return clockText(x);
+    if (numberAxis) return QString::fromStdString(FormatFixed(x, 0, regional));
+    return QString::fromStdString(FormatLongTimeWithMilliseconds(FromLocalSeconds(x), regional));
+}
+
 void TrendRenderer::DrawCursor(QPainter& painter, int pointerX, QRect keepClear) const {
     const QRect plot = PlotRect();
     if (store_.Size() == 0) return;
@@ -340,42 +371,19 @@ void TrendRenderer::DrawCursor(QPainter& painter, int pointerX, QRect keepClear)
     painter.setPen(QColor(90, 90, 90));
     painter.drawLine(x, plot.top(), x, plot.bottom());
 
-    const LocalDateTime when = FromLocalSeconds(store_.X(i));
-    QStringList lines{timeText ? timeText(store_.X(i))
-                               : QString::fromStdString(FormatShortDate(when, regional) + " " +
-                                                        FormatLongTime(when, regional))};
+    BoxRows rows{{{TimeTextOf(store_.X(i))}}};
     std::array<float, kLines> values;
     for (int line = 0; line < kLines; ++line) values[line] = store_.Y(line, i);
-    std::array<QString, kLines> texts;
-    if (valueTexts) {
-        texts = valueTexts(values);
-    } else {
-        for (int line = 0; line < kLines; ++line) {
-            texts[line] = QString::fromStdString(FormatFixed(values[line], 2, regional));
-        }
-    }
-    std::vector<int> shown;
+    const std::array<QString, kLines> texts = ValueTextsOf(values);
     for (int line = 0; line < kLines; ++line) {
-        if (!active[line]) continue;
-        shown.push_back(line);
-        lines.append(texts[line]);
+        if (active[line]) rows.push_back({{texts[line]}, line});
     }
-    const QFontMetrics metrics(painter.font());
-    int width = 0;
-    for (const QString& text : lines) width = std::max(width, metrics.horizontalAdvance(text));
     const int pad = 4;
-    QRect box(0, plot.top() + pad, width + 2 * pad, lines.size() * metrics.height() + 2 * pad);
+    QRect box(QPoint(0, plot.top() + pad), BoxSize(QFontMetrics(painter.font()), rows));
     // Beside the line, on the side with room, and below what it must not cover.
     box.moveLeft(x + 6 + box.width() <= plot.right() ? x + 6 : x - 6 - box.width());
     if (!keepClear.isEmpty() && box.intersects(keepClear)) box.moveTop(keepClear.bottom() + pad);
-    painter.setPen(QColor(160, 160, 160));
-    painter.setBrush(QColor(255, 255, 255, 230));
-    painter.drawRect(box);
-    for (int k = 0; k < lines.size(); ++k) {
-        painter.setPen(k == 0 ? QColor(Qt::black) : SeriesColor(shown[k - 1]));
-        painter.drawText(box.left() + pad,
-                         box.top() + pad + k * metrics.height() + metrics.ascent(), lines[k]);
-    }
+    DrawBox(painter, box, rows);
 }
 
 }  // namespace quorvel

@@ -52,6 +52,8 @@ class TrendRenderer {
     double gapSeconds = std::numeric_limits<double>::infinity();
     ValueTexts valueTexts;
     TimeText timeText;
+    // A point's time of day, when it is to be shown otherwise than to the millisecond.
+    TimeText clockText;
 
     // Times at which the lines break: a point at such a time is not joined to the next.
     // Kept sorted.
@@ -71,6 +73,14 @@ class TrendRenderer {
     // instead of the per-column extremes, for comparing the two.
     void Render(QImage& image, const QFont& font, const QColor& background,
                 bool naive = false) const;
+    // A point's time and values as the cursor box shows them, and one value of a line (a
+    // figure of the view) in its line's form.
+    QString TimeTextOf(double x) const;
+    std::array<QString, kLines> ValueTextsOf(const std::array<float, kLines>& values) const;
+    QString ValueTextOf(int line, double value) const;
+    // A point's time of day to the millisecond; its number on a number axis.
+    QString ClockTextOf(double x) const;
+
     // The cursor line on the point nearest to the pixel column x, with its box.
     // `keepClear`: an area the cursor's box stays out of (a button over the plot).
     void DrawCursor(QPainter& painter, int x, QRect keepClear = {}) const;

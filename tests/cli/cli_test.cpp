@@ -232,6 +232,44 @@ TEST_F(CliTest, StatsOfARecording) {
     EXPECT_TRUE(cli.out.empty());
 }
 
+// The figures of a span of a recording, as the viewer shows them for a view: the span given
+// with its date or as a time of day, every end included.
+TEST_F(CliTest, StatsOfASpan) {
+    std::ofstream(Path("s.csv"), std::ios::binary)
+        << kCsvHeader << "2026-12-13;08:00:00,000;0;1,00;;;;\r\n"
+        << "2026-12-13;08:00:00,500;1;3,00;;;;\r\n2026-12-13;08:00:01,000;2;-2,00;;;;\r\n"
+        << "2026-12-13;08:00:01,500;3;NAN;;;;\r\n2026-12-13;08:00:02,000;4;5,00;;;;\r\n";
+    const std::string figures =
+        "records=3 skipped=0\n"
+        "from=2026-12-13 08:00:00,500 to=2026-12-13 08:00:01,500\n"
+        "in1 count=2 min=-2,00 min_at=2026-12-13 08:00:01,000 max=3,00 "
+        "max_at=2026-12-13 08:00:00,500 mean=0,500000 std=3,535534 nonfinite=1\n"
+        "in2 count=0\nfx1 count=0\nfx2 count=0\n";
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"08:00:00,500", "2026-12-13 08:00:01,500"},
+             {"2026-12-13 08:00:00,100", "08:00:01,900"}}) {
+        ASSERT_EQ(cli.Run({"stats", "--from", from, "--to", to, Path("s.csv")}), kExitOk)
+            << cli.err;
+        EXPECT_EQ(cli.out, figures);
+    }
+    ASSERT_EQ(cli.Run({"stats", "--from", "09:00:00", "--to", "09:00:01", Path("s.csv")}), kExitOk);
+    EXPECT_EQ(cli.out.substr(0, 20), "records=0 skipped=0\n");
+    // A recording without times takes record numbers, and one with times refuses them.
+    std::ofstream(Path("n.csv"), std::ios::binary)
+        << kCsvHeader << ";;0;1;;;;\r\n;;1;7;;;;\r\n;;2;4;;;;\r\n";
+    ASSERT_EQ(cli.Run({"stats", "--from", "1", "--to", "2", Path("n.csv")}), kExitOk) << cli.err;
+    EXPECT_EQ(cli.out.substr(0, 101),
+              "records=2 skipped=0\nfrom=1 to=2\nin1 count=2 min=4 min_at=2 "
+              "max=7 max_at=1 mean=5,500000 std=2,121320\n");
+    EXPECT_EQ(cli.Run({"stats", "--from", "1", "--to", "2", Path("s.csv")}), kExitUsage);
+    EXPECT_NE(cli.err.find("give times"), std::string::npos);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"stats", "--from", "jutro", "--to", "1", Path("s.csv")},
+          {"stats", "--from", "08:00:00", Path("s.csv")}}) {
+        EXPECT_EQ(cli.Run(args), kExitUsage);
+    }
+}
+
 TEST_F(CliTest, SetThenGetRoundTrip) {
     PtyModuleServer::Options options;
     options.streaming = false;

@@ -10,6 +10,7 @@
 
 #include "record/csv_recorder.h"
 #include "recording/part_files.h"
+#include "recording/span_copy.h"
 #include "regional/number_text.h"
 
 namespace quorvel {
@@ -284,6 +285,76 @@ TEST_F(RecordingReaderTest, FilesThatCannotBeRead) {
     result = Read({Write("c.csv", kHeader + ";;0;1;;;;\r\n")}, points, options);
     EXPECT_EQ(result.status, ReadResult::Status::Cancelled);
     EXPECT_TRUE(points.xs.empty());
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A span of records copied out of a recording: the file's own lines byte for byte after the
+// header, the header again where the recording stopped inside the span, CR LF after a last
+// line without one; read back, the copy holds the span's records.
+TEST_F(RecordingReaderTest, ASpanCopiedOutByteForByte) {
+    const std::vector<std::string> lines = {"2026-12-13;08:00:00,000;0;1,00;;;;\r\n",
+                                            "2026-12-13;08:00:00,500;1;3,00;;;;\r\n",
+                                            "zepsuty\r\n",
+                                            "2026-12-13;08:00:01,000;2;-2,00;;;;\n",
+                                            kHeader,
+                                            "2026-12-13;08:10:00,000;0;NAN;;;;\r\n",
+                                            "2026-12-13;08:10:00,250;1;5,00;;;;"};
+    std::string file = kHeader;
+    for (const std::string& line : lines) file += line;
+    const std::string path = Write("p.csv", file);
+    struct Case {
+        uint64_t begin, end;
+        std::string copy;
+    };
+    const std::vector<Case> cases = {
+        {0, 5, file.substr(0, file.size() - lines[6].size()) + lines[6] + "\r\n"},
+        {1, 3, kHeader + lines[1] + lines[3]},
+        {2, 4, kHeader + lines[3] + kHeader + lines[5]},
+        {4, 9, kHeader + lines[6] + "\r\n"},
+        {7, 9, kHeader},
+        {3, 3, kHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.begin << ", " << c.end << ")");
+        std::string copy;
+        ReadOptions options;
+        options.regional = RegionalSettings::Polish();
+        options.blockBytes = 40;  // records on both sides of blocks' edges
+        const SpanCopyResult result = CopyRecordSpan(
+            {path}, c.begin, c.end, kHeader,
+            [&](std::string_view bytes) {
+                copy += bytes;
+                return true;
+            },
+            options);
+        ASSERT_EQ(result.read.status, ReadResult::Status::Read);
+        EXPECT_TRUE(result.written);
+        std::string expected = c.copy;
+        // The torn-free copy of case 0 keeps the skipped line out.
+        if (c.begin == 0) expected.erase(expected.find("zepsuty\r\n"), 9);
+        EXPECT_EQ(copy, expected);
+        Points original, back;
+        Read({path}, original);
+        Read({Write("copy.csv", copy)}, back);
+        const size_t end = std::min<size_t>(c.end, original.ys.size());
+        ASSERT_EQ(back.ys.size(), end > c.begin ? end - c.begin : 0);
+        for (size_t i = 0; i < back.ys.size(); ++i) {
+            EXPECT_EQ(back.xs[i], original.xs[c.begin + i]);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_TRUE(back.ys[i][k] == original.ys[c.begin + i][k] ||
+                            (std::isnan(back.ys[i][k]) && std::isnan(original.ys[c.begin + i][k])));
+            }
+        }
+    }
+    // A copy that cannot be written says so.
+    const SpanCopyResult failed =
+        CopyRecordSpan({path}, 0, 5, kHeader, [](std::string_view) { return false; }, {});
+    EXPECT_FALSE(failed.written);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
+#include <iterator>
 
 #include "record/csv_recorder.h"
 
@@ -105,6 +106,35 @@ TEST(RecordingViewer, ShowsTheWholeRecordingWithItsSpanAndExtremes) {
     EXPECT_FALSE(boxes[1]->isEnabled());
     boxes[0]->setChecked(false);
     EXPECT_EQ(v.RowsOf(kRed).first, -1);
+}
+
+// Below the plot, the figures of the view, following it; the view saved as a file is a cut
+// of the recording, its own lines byte for byte.
+TEST(RecordingViewer, TheViewsFiguresAndItsSpanAsACutOfTheFile) {
+    const std::string bytes = TwoMinutes();
+    Viewer v(bytes);
+    RecordingPlot& plot = v.window->Plot();
+    const TrendStore& store = plot.Store();
+    EXPECT_TRUE(v.window->FiguresText().contains(QStringLiteral("12000 pomiarów")));
+    plot.ShowTime(store.X(2500), store.X(3500));
+    const QString figures = v.window->FiguresText();
+    EXPECT_TRUE(figures.contains(QStringLiteral("1001 pomiarów"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral(">40,00<"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral(">08:05:30<"))) << figures.toStdString();
+
+    const QString path = v.dir.filePath(QStringLiteral("zakres.csv"));
+    ASSERT_TRUE(plot.WriteVisibleSpan(path));
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    const std::string copy((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // Records 2500 to 3500 are the file's lines 2502 to 3502: after the header and the line
+    // that could not be read.
+    size_t begin = 0;
+    for (int line = 0; line < 2502; ++line) begin = bytes.find('\n', begin) + 1;
+    size_t end = begin;
+    for (int line = 0; line < 1001; ++line) end = bytes.find('\n', end) + 1;
+    EXPECT_EQ(copy, std::string(kCsvHeader) + bytes.substr(begin, end - begin));
+    EXPECT_FALSE(plot.WriteVisibleSpan(v.dir.filePath(QStringLiteral("brak/zakres.csv"))));
 }
 
 TEST(RecordingViewer, SaysWhatAFileOfAnotherFormatIs) {

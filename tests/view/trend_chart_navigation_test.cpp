@@ -5,13 +5,22 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
+#include <fstream>
 #include <optional>
 
+#include "record/record_writer.h"
+#include "recording/recording_reader.h"
+#include "regional/date_time_text.h"
+#include "trend/span_stats.h"
 #include "view/trend_chart.h"
+#include "view/trend_overlay.h"
 
 namespace quorvel {
 namespace {
@@ -252,6 +261,114 @@ TEST(TrendChartNavigation, PictureIntoAPngFile) {
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), h.chart.Picture());
     // A folder that is not there: said, not silently lost.
     EXPECT_FALSE(h.chart.SavePictureTo(folder.filePath(QStringLiteral("brak/wykres.png"))));
+}
+
+// Clicks set the markers on the nearest points; a double-click sets none, and Esc clears
+// them before it goes live. The markers stay on their points while the view moves.
+TEST(TrendChartNavigation, TwoMarkersByClicks) {
+    HourChart h;
+    h.Wheel(h.At(kSpikeTime, 0), 120);
+    const auto click = [&](QPoint at) {
+        h.Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        h.Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    };
+    const TrendStore& store = h.chart.Store();
+    const QPoint spike = h.At(kSpikeTime, 0), dip = h.At(kDipTime, 0);
+    click(spike);
+    const size_t a = store.Nearest(h.chart.TimeAt(spike.x()));
+    EXPECT_EQ(h.chart.Markers().PointA(store), a);
+    click(dip);
+    const size_t b = store.Nearest(h.chart.TimeAt(dip.x()));
+    auto reading = h.chart.Markers().Read(store);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->dt, store.X(b) - store.X(a));
+    // Moved and zoomed, the markers keep their points; they are drawn where those are.
+    h.Drag(spike, spike + QPoint(30, 0), Qt::LeftButton);
+    h.Wheel(spike, 120);
+    EXPECT_EQ(h.chart.Markers().PointA(store), a);
+    const QImage picture = h.chart.Picture();
+    const int column = h.chart.Renderer().MapX(store.X(a));
+    const QRect plot = h.chart.PlotRect();
+    int dark = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        dark += picture.pixel(column, y) == qRgb(40, 40, 40);
+    EXPECT_GT(dark, plot.height() / 4);
+    // A double-click goes live and leaves the markers as they were.
+    h.Mouse(QEvent::MouseButtonPress, dip, Qt::LeftButton);
+    h.Mouse(QEvent::MouseButtonRelease, dip, Qt::LeftButton);
+    h.Mouse(QEvent::MouseButtonDblClick, dip, Qt::LeftButton);
+    h.Mouse(QEvent::MouseButtonRelease, dip, Qt::LeftButton);
+    EXPECT_TRUE(h.chart.Live());
+    EXPECT_TRUE(h.chart.Markers().Read(store));
+    EXPECT_EQ(h.chart.Markers().PointA(store), a);
+    // Esc: first the markers, then the held view.
+    h.Wheel(spike, 120);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&h.chart, &escape);
+    EXPECT_TRUE(h.chart.Markers().Empty());
+    EXPECT_FALSE(h.chart.Live());
+    QApplication::sendEvent(&h.chart, &escape);
+    EXPECT_TRUE(h.chart.Live());
+}
+
+// The menu offers the figures of the view and the visible span as a file; the file holds the
+// span's points as the recorder writes them and reads back as they are.
+TEST(TrendChartNavigation, TheMenuMeasuresTheView) {
+    HourChart h;
+    for (int i = 0; i < 40; ++i) h.Wheel(h.At(kSpikeTime, 0), 120);  // a second on the plot
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) {
+            items << action->text();
+            if (action->text() == QStringLiteral("Statystyka widoku")) action->trigger();
+        }
+        menu->close();
+    });
+    const QPoint middle = h.At(kSpikeTime, 0);
+    h.Mouse(QEvent::MouseButtonPress, middle, Qt::RightButton);
+    h.Mouse(QEvent::MouseButtonRelease, middle, Qt::RightButton);
+    EXPECT_TRUE(items.contains(QStringLiteral("Zapisz widoczny zakres jako CSV...")))
+        << items.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(h.chart.StatsShown());
+    const SpanStats span = StatsOfSpan(h.chart.Store(), h.chart.BottomMin(), h.chart.BottomMax());
+    const BoxRows rows = FigureRows(h.chart.Renderer(), span, h.chart.Store());
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const BoxRow& r) {
+        return r.series == 0 && r.cells.value(0) == QStringLiteral("max");
+    });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->cells, (QStringList{QStringLiteral("max"), QStringLiteral("75,00"),
+                                       QStringLiteral("00:30:00,000")}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zakres.csv"));
+    h.chart.SetSpanDecimals(3);
+    ASSERT_TRUE(h.chart.WriteVisibleSpan(path));
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    std::string header, first;
+    std::getline(file, header);
+    std::getline(file, first);
+    EXPECT_EQ(header + "\n", std::string(kCsvHeader));
+    EXPECT_EQ(first.substr(first.find(';') + 1),
+              FormatLongTimeWithMilliseconds(FromLocalSeconds(h.chart.Store().X(span.begin)),
+                                             RegionalSettings::Polish()) +
+                  ";;0,000;5,000;-20,000;-30,000;\r");
+    struct Back final : RecordingSink {
+        void Append(double x, const std::array<float, 4>& v) override { points.push_back({x, v}); }
+        void Break() override {}
+        void Shift(size_t, size_t, double) override {}
+        std::vector<std::pair<double, std::array<float, 4>>> points;
+    } back;
+    ReadOptions options;
+    options.regional = RegionalSettings::Polish();
+    ASSERT_EQ(ReadRecording({path.toStdString()}, back, options).status, ReadResult::Status::Read);
+    ASSERT_EQ(back.points.size(), span.Points());
+    for (size_t i = 0; i < back.points.size(); ++i) {
+        const size_t k = span.begin + i;
+        EXPECT_NEAR(back.points[i].first, h.chart.Store().X(k), 0.0005);
+        EXPECT_EQ(back.points[i].second[0], h.chart.Store().Y(0, k));
+    }
 }
 
 }  // namespace
