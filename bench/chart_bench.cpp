@@ -167,14 +167,17 @@ void BM_SpanStats(benchmark::State& state) {
     std::vector<double> figures;
     for (auto _ : state) {
         const double min = place(random);
-        figures.push_back(FrameSeconds([&] {
-            benchmark::DoNotOptimize(StatsOfSpan(chart.Store(), min, min + span));
-        }));
+        figures.push_back(FrameSeconds(
+            [&] { benchmark::DoNotOptimize(StatsOfSpan(chart.Store(), min, min + span)); }));
     }
     state.counters["x_live_25000"] = Median(std::move(figures)) / yardstick;
 }
 BENCHMARK(BM_SpanStats)
-    ->Arg(1)->Arg(60)->Arg(3600)->Arg(21600)->Arg(86400)
+    ->Arg(1)
+    ->Arg(60)
+    ->Arg(3600)
+    ->Arg(21600)
+    ->Arg(86400)
     ->ArgName("span_s")
     ->Unit(benchmark::kMicrosecond);
 

@@ -86,9 +86,13 @@ TEST(SpanStats, EqualThePointByPointFigures) {
     const RandomStore s(5 * 4096 + 1234, 7);
     const size_t n = s.store.Size();
     const std::vector<std::pair<size_t, size_t>> spans = {
-        {0, n},          {0, 0},           {17, 18},         {3, 15},        {5, 300},
-        {256, 512},      {255, 513},       {4096, 8192},     {4095, 8193},   {100, 4096 * 3 + 7},
-        {4096 * 5, n},   {4096 * 5 + 1, n - 1}, {n - 1, n},  {1000, 1000},
+        {0, n},        {0, 0},
+        {17, 18},      {3, 15},
+        {5, 300},      {256, 512},
+        {255, 513},    {4096, 8192},
+        {4095, 8193},  {100, 4096 * 3 + 7},
+        {4096 * 5, n}, {4096 * 5 + 1, n - 1},
+        {n - 1, n},    {1000, 1000},
     };
     for (const auto& [begin, end] : spans) ExpectSameFigures(s, begin, end);
     std::mt19937 random(11);
