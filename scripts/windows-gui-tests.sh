@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # The window for Windows: builds Qt for MinGW-w64 when the cache has none
 # (scripts/qt-mingw.sh: about 30 minutes on two cores, the one long step), cross-builds the
-# program with its window and tests (windows-gui preset), makes the portable ZIP, runs the
-# window's tests under Wine on Qt's offscreen platform, and last the ZIP's program end to end
-# under Wine on a virtual X display. Needs quorvel-sim and help.pdf of the release build.
+# program with its window and tests (windows-gui preset), makes the portable ZIP and the
+# installer, runs the window's tests under Wine on Qt's offscreen platform, and last the ZIP's
+# program and the installer end to end under Wine on a virtual X display. Needs quorvel-sim
+# and help.pdf of the release build.
 #   scripts/windows-gui-tests.sh [SCREENSHOT [VIEWER_SCREENSHOT]]
 #   (pictures of the window and of the recording viewer in the end-to-end test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool unzip locales
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool unzip locales nsis
 QUORVEL_QT_MINGW_PREFIX=$(scripts/qt-mingw.sh | tail -1)
 export QUORVEL_QT_MINGW_PREFIX
 [ -x build/release/src/sim/quorvel-sim ] && [ -f build/release/src/app/help.pdf ] ||
     scripts/build.sh release --target quorvel-sim manual
 cmake --preset windows-gui > /dev/null
 cmake --build --preset windows-gui --target windows-deploy view_tests app_tests > /dev/null
-(cd build/windows-gui && cpack -G ZIP > /dev/null)
+(cd build/windows-gui && cpack -G ZIP > /dev/null && cpack -G NSIS > /dev/null)
 zip=$(ls build/windows-gui/quorvel-analog-*-win64.zip)
-echo "Portable program: $zip"
+setup=$(ls build/windows-gui/quorvel-analog-*-setup.exe)
+echo "Portable program: $zip; installer: $setup"
 
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 status=0
@@ -43,4 +45,6 @@ status=0
 
 timeout 600 xvfb-run -a -s "-screen 0 1024x768x24" \
     tests/e2e/wine_window_e2e.sh "$zip" build/release/src/sim/quorvel-sim "${1:-}" "${2:-}" || status=1
+timeout 600 xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/wine_installer_e2e.sh "$setup" ||
+    status=1
 exit "$status"

@@ -58,14 +58,21 @@ QFont ProgramFont(int pixelSize) {
 }
 
 QIcon AppIcon() {
-    QPixmap pixmap = Canvas(64);
+    QIcon icon;
+    for (int size : kAppIconSizes) icon.addPixmap(AppIconPixmap(size));
+    return icon;
+}
+
+QPixmap AppIconPixmap(int size) {
+    QPixmap pixmap = Canvas(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);  // drawn on 64 x 64, as packaging/quorvel-analog.svg
     p.setBrush(kInk);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
     Wave(p, QRectF(10, 18, 44, 28), 1.5, QColor(255, 128, 0), 5);
-    return QIcon(pixmap);
+    return pixmap;
 }
 
 QIcon ButtonGlyph(const QString& name) {

@@ -28,8 +28,9 @@ QString UserFolder() {
 
 bool InstalledCopy(const QString& programFolder) {
     const QDir folder(programFolder);
-    return folder.dirName() == QStringLiteral("bin") &&
-           folder.exists(QStringLiteral("../share/doc/quorvel-analog"));
+    return (folder.dirName() == QStringLiteral("bin") &&
+            folder.exists(QStringLiteral("../share/doc/quorvel-analog"))) ||
+           folder.exists(QStringLiteral("Uninstall.exe"));
 }
 
 QString SettingsPath(const QString& programFolder) {

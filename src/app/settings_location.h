@@ -13,8 +13,9 @@ namespace quorvel {
 // start of the user's own: copied into the user's folder when there are none there yet.
 QString SettingsPath(const QString& programFolder);
 // An installed copy: a program in a "bin" folder beside "share/doc/quorvel-analog" (the
-// package's /usr/bin, an install prefix). It never writes beside itself, whoever runs it:
-// root can write /usr/bin, and a purge would leave the settings there.
+// package's /usr/bin, an install prefix), or beside the Windows installer's Uninstall.exe.
+// It never writes beside itself, whoever runs it: root can write /usr/bin, an administrator
+// Program Files, and an uninstall or a purge would leave the settings there.
 bool InstalledCopy(const QString& programFolder);
 // The same, told whether the program's folder can be written.
 QString SettingsPath(const QString& programFolder, bool programFolderWritable);

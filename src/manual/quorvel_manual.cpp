@@ -9,11 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <cmath>
@@ -25,6 +22,7 @@
 #include "app/artwork.h"
 #include "app/device_box.h"
 #include "app/main_window.h"
+#include "manual/manual_printer.h"
 #include "record/csv_recorder.h"
 #include "sim/demo_port.h"
 #include "view/captions.h"
@@ -137,7 +135,12 @@ bool TakePictures(const QString& folder) {
         }
         if (!image.save(QDir(folder).filePath(QString::fromLatin1(picture.file)))) return false;
     }
-    return AppIcon().pixmap(256, 256).save(QDir(folder).filePath(QStringLiteral("ikona.png")));
+    // The icon for the manual's title page, and at each size of an icon theme.
+    for (int size : kAppIconSizes) {
+        const QString name = QStringLiteral("ikona-%1.png").arg(size);
+        if (!AppIconPixmap(size).save(QDir(folder).filePath(name))) return false;
+    }
+    return AppIconPixmap(256).save(QDir(folder).filePath(QStringLiteral("ikona.png")));
 }
 
 // A day of a bench in the recorder's own lines, 5 records a second: a slow drift of the
@@ -222,39 +225,6 @@ class ManualDocument final : public QTextDocument {
     QString pictures_;
 };
 
-// A title page and a table of contents before the text; every chapter on a new page.
-QString WithFrontMatter(const QString& markdown, const QString& version) {
-    QTextDocument body;
-    body.setMarkdown(markdown);
-    QString toc = QStringLiteral("<h1>Spis treści</h1>");
-    int chapter = 0;
-    for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() == 1) {
-            toc += QStringLiteral("<p>%1. %2</p>").arg(++chapter).arg(block.text().toHtmlEscaped());
-        }
-    }
-    const QString title =
-        QStringLiteral(
-            "<p align=center style='font-size:30pt'><br><br><br><br><b>Quorvel Analog PC</b></p>"
-            "<p align=center style='font-size:16pt'>Instrukcja obsługi</p>"
-            "<p align=center><img src='ikona.png' width=160></p>"
-            "<p align=center style='font-size:12pt'>wersja %1</p>")
-            .arg(version);
-    QString html = body.toHtml();
-    const int bodyStart = html.indexOf(QLatin1Char('>'), html.indexOf(QStringLiteral("<body"))) + 1;
-    html.insert(bodyStart, title + toc);
-    return html;
-}
-
-void BreakBeforeChapters(QTextDocument& document) {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() != 1) continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(block).setBlockFormat(format);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,14 +251,11 @@ int main(int argc, char** argv) {
     QFont font = ProgramFont(13);
     font.setPointSize(10);
     document.setDefaultFont(font);
-    document.setHtml(
-        WithFrontMatter(QString::fromUtf8(source.readAll()), QString::fromLocal8Bit(argv[3])));
-    BreakBeforeChapters(document);
-    QPdfWriter pdf(QString::fromLocal8Bit(argv[2]));
-    pdf.setTitle(QStringLiteral("Quorvel Analog PC - instrukcja obsługi"));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-    pdf.setResolution(96);  // screen pixels: the pictures keep the size they were saved in
-    document.print(&pdf);
+    QString error;
+    if (!PrintManual(document, QString::fromUtf8(source.readAll()), QString::fromLocal8Bit(argv[3]),
+                     QString::fromLocal8Bit(argv[2]), error)) {
+        std::fprintf(stderr, "quorvel-manual: %s\n", qPrintable(error));
+        return 1;
+    }
     return 0;
 }

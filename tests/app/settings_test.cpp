@@ -249,6 +249,11 @@ TEST(SettingsLocation, BesideTheProgramOrInTheUsersFolder) {
     QTemporaryDir program;
     EXPECT_EQ(SettingsPath(program.path()),
               QDir::toNativeSeparators(QDir(program.path()).filePath("config.ini")));
+    // The Windows installer's copy, with its uninstaller beside it.
+    QTemporaryDir installed;
+    EXPECT_FALSE(InstalledCopy(installed.path()));
+    ASSERT_TRUE(QFile(QDir(installed.path()).filePath("Uninstall.exe")).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(InstalledCopy(installed.path()));
 #ifndef _WIN32
     QTemporaryDir home;
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");

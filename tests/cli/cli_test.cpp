@@ -624,5 +624,28 @@ TEST_F(CliTest, SigtermClosesTheRecording) {
     EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
 }
 
+// The manual page stays true to the program: it names every command and option of the usage
+// text and explains every exit code.
+TEST(CliManualPage, NamesEveryCommandOptionAndExitCode) {
+    std::ifstream file(QUORVEL_CLI_MAN_PAGE);
+    std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(page.empty());
+    // Roff writes a minus as "\-".
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.erase(at, 1);
+    const std::string usage = kCliUsage;
+    const std::regex word(R"(quorvel-cli (\w+)|(--[a-z-]+))");
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name =
+            (*it)[1].matched ? ".B quorvel-cli " + (*it)[1].str() : (*it)[2].str();
+        EXPECT_NE(page.find(name), std::string::npos) << name;
+    }
+    const std::string status = page.substr(page.find(".SH EXIT STATUS"));
+    for (int code :
+         {kExitOk, kExitUsage, kExitNoPort, kExitNoAnswer, kExitNotWritten, kExitUnreadable}) {
+        EXPECT_NE(status.find(".B " + std::to_string(code) + "\n"), std::string::npos) << code;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

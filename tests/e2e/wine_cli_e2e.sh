@@ -21,7 +21,7 @@ start_module() {  # options for quorvel-sim
     module_started=$(now)
     "$sim" "$@" > "$work/sim.out" &
     sim_pid=$!
-    for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
     mkdir -p "$WINEPREFIX/dosdevices"
     ln -sfn "$(head -1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com7"
 }
@@ -117,7 +117,7 @@ start_module --rate 100 --hangup-after 2
     sleep 3
     "$sim" --rate 100 > "$work/sim2.out" &
     echo $! > "$work/sim2.pid"
-    for _ in $(seq 50); do [ -s "$work/sim2.out" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/sim2.out" ] && break; sleep 0.1; done
     ln -sfn "$(head -1 "$work/sim2.out")" "$WINEPREFIX/dosdevices/com7"
 ) &
 repoint=$!

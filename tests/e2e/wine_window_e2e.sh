@@ -50,7 +50,7 @@ polish "$wine" wineboot --init > /dev/null 2>&1
 /usr/lib/wine/wineserver -p 300
 "$sim" --rate 100 --values 1.25,12,13.25,-10.75 > "$work/sim.out" &
 sim_pid=$!
-for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
 ln -sfn "$(head -1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com7"
 polish "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\QuorvelSerial7' /d COM7 /f \
     > /dev/null 2>&1
