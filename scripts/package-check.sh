@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Makes the Debian package and checks it as Debian's tools and users do: lintian without an
-# error or a warning, the AppStream metainfo valid, the man pages readable; then unpacks it
+# error or a warning, the AppStream metainfo valid, the man pages readable, the manual with
+# its outline, contents and captions (scripts/manual-check.sh); then unpacks it
 # into a scratch root and runs its programs from there (the port list of quorvel-cli, the
 # window offscreen until SIGTERM ends it through its exit sequence). Run as root, it also
 # installs the package for real with apt-get, runs the window as root and purges the package,
 # finding nothing new under /usr. A file missing from the package fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh lintian appstream man-db
+scripts/install-deps.sh lintian appstream man-db poppler-utils
 package=$(scripts/package.sh | tail -1)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -28,6 +29,7 @@ for file in usr/bin/quorvel-analog usr/bin/quorvel-cli usr/bin/quorvel-sim \
     [ -s "$root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 appstreamcli validate --no-net "$root/usr/share/metainfo/example.quorvel.analog.metainfo.xml"
+scripts/manual-check.sh "$root/usr/share/doc/quorvel-analog/help.pdf"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }

@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <cmath>
@@ -16,6 +17,21 @@ namespace {
 
 constexpr double kMarginMm = 20;
 constexpr double kPointsPerPixel = 72.0 / 96;  // the PDF is set at the screen's 96 dpi
+
+// Every picture (a line of its own) with its caption below it: "Rys. N." and its text.
+QString WithCaptions(const QString& markdown) {
+    static const QRegularExpression picture(QStringLiteral("^!\\[([^\\]]*)\\]\\(([^)]*)\\)$"),
+                                            QRegularExpression::MultilineOption);
+    QString out;
+    qsizetype last = 0;
+    int number = 0;
+    for (const QRegularExpressionMatch& match : picture.globalMatch(markdown)) {
+        out += markdown.mid(last, match.capturedEnd() - last);
+        out += QStringLiteral("\n\n*Rys. %1. %2*").arg(++number).arg(match.captured(1));
+        last = match.capturedEnd();
+    }
+    return out + markdown.mid(last);
+}
 
 struct Heading {
     QString title;
@@ -88,8 +104,9 @@ int PageOf(const QTextDocument& document, const QTextBlock& block) {
 
 }  // namespace
 
-bool PrintManual(QTextDocument& document, const QString& markdown, const QString& version,
+bool PrintManual(QTextDocument& document, const QString& source, const QString& version,
                  const QString& pdfPath, QString& error) {
+    const QString markdown = WithCaptions(source);
     const std::vector<Heading> headings = HeadingsOf(markdown);
     // Unshaped, the letters of "fi" stay two glyphs instead of the font's ligature.
     QFont font = document.defaultFont();

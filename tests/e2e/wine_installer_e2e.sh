@@ -26,7 +26,7 @@ trap cleanup EXIT
 "$wine" wineboot --init > /dev/null 2>&1
 /usr/lib/wine/wineserver -p 300
 installed="$WINEPREFIX/drive_c/Program Files/Quorvel Analog"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvel Analog"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvel Analog PC"
 uninstall_entry() {
     "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
         tr -d '\r' | grep -c "DisplayName.*Quorvel Analog PC"
@@ -39,8 +39,15 @@ for file in quorvel-analog.exe quorvel-cli.exe help.pdf Uninstall.exe Qt6Widgets
     [ -s "$installed/$file" ] || fail "not installed: $file"
 done
 ls "$menu"/*.lnk > "$work/menu" 2>/dev/null
-grep -q "Quorvel Analog PC.lnk" "$work/menu" || fail "no Start-menu entry of the program: $(cat "$work/menu")"
-grep -q "Instrukcja.lnk" "$work/menu" || fail "no Start-menu entry of the manual: $(cat "$work/menu")"
+# Each entry names the file it starts.
+folder='C:\Program Files\Quorvel Analog\'
+target() { strings -a "$menu/$1.lnk" 2>/dev/null | grep -F "$folder" | head -1; }
+expect_target() {
+    [ "$(target "$1")" == "$folder$2" ] ||
+        fail "Start-menu entry $1: $(target "$1") in $(cat "$work/menu")"
+}
+expect_target "Quorvel Analog PC" quorvel-analog.exe
+expect_target Instrukcja help.pdf
 [ "$(uninstall_entry)" -ge 1 ] || fail "no entry in Programs and Features"
 
 # The installed program: it starts, ends on WM_CLOSE and keeps its settings in %APPDATA%.
