@@ -38,10 +38,8 @@ struct Heading {
     int level = 1;
 };
 
-// The chapters (level 1) and sections (level 2) of the Markdown, in order.
-std::vector<Heading> HeadingsOf(const QString& markdown) {
-    QTextDocument body;
-    body.setMarkdown(markdown);
+// The chapters (level 1) and sections (level 2) of the text, in order.
+std::vector<Heading> HeadingsOf(const QTextDocument& body) {
     std::vector<Heading> headings;
     for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
@@ -52,9 +50,7 @@ std::vector<Heading> HeadingsOf(const QString& markdown) {
 
 // A title page and the contents' title before the text; the entries themselves are set once
 // the document is, each as a paragraph of its own.
-QString WithFrontMatter(const QString& markdown, const QString& version, size_t entries) {
-    QTextDocument body;
-    body.setMarkdown(markdown);
+QString WithFrontMatter(const QTextDocument& body, const QString& version, size_t entries) {
     QString front =
         QStringLiteral(
             "<p align=center style='font-size:30pt'><br><br><br><br><b>Quorvel Analog PC</b></p>"
@@ -106,13 +102,14 @@ int PageOf(const QTextDocument& document, const QTextBlock& block) {
 
 bool PrintManual(QTextDocument& document, const QString& source, const QString& version,
                  const QString& pdfPath, QString& error) {
-    const QString markdown = WithCaptions(source);
-    const std::vector<Heading> headings = HeadingsOf(markdown);
+    QTextDocument text;
+    text.setMarkdown(WithCaptions(source));
+    const std::vector<Heading> headings = HeadingsOf(text);
     // Unshaped, the letters of "fi" stay two glyphs instead of the font's ligature.
     QFont font = document.defaultFont();
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     document.setDefaultFont(font);
-    document.setHtml(WithFrontMatter(markdown, version, headings.size()));
+    document.setHtml(WithFrontMatter(text, version, headings.size()));
 
     const double margin = kMarginMm / 25.4 * 96;
     const QSizeF page = QPageSize(QPageSize::A4).sizePixels(96);
