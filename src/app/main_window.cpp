@@ -28,10 +28,12 @@
 #include <iostream>
 
 #include "app/artwork.h"
+#include "app/build_version.h"
 #include "app/device_box.h"
 #include "app/exit_signals.h"
 #include "app/file_version.h"
 #include "app/help_document.h"
+#include "app/publish_panel.h"
 #include "app/recording_opener.h"
 #include "app/widget_kit.h"
 #include "app/window_geometry.h"
@@ -124,6 +126,9 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
             "Podziel plik lub użyj „Otwórz zapis...”.");
         PaintRecordingHealth();
     };
+    link_->OnMeasurement = [this](const MeasurementSet& m) {
+        if (publish_) publish_->Measured(m, link_->recorder.LineTime());
+    };
     link_->recorder.OnFileMadeAnew = [this](uint64_t rewritten) {
         recordNotice_ = Text(
                             "Plik zapisu został usunięty w trakcie zapisu: utworzono go "
@@ -206,6 +211,7 @@ void TFMain::FormDestroy() {
         link_->state.Connected = false;
         link_->com.SetActive(false);
     }
+    publish_->Finish();
     SaveSettings();
 }
 
@@ -270,6 +276,7 @@ void TFMain::LoadSettings() {
     keepConnection_->setChecked(o.keepConnection);
     KeepConnectionClick();
     connectAtStart_->setChecked(o.connectAtStart);
+    publish_->Load(o);
     lastPort_ = o.port;
     scDeviceBox->ChoosePort(lastPort_);
     saveMsec_->setChecked(o.saveMsec);
@@ -316,6 +323,7 @@ bool TFMain::SaveSettings() {
     o.saveMsec = saveMsec_->isChecked();
     o.port = lastPort_;
     o.connectAtStart = connectAtStart_->isChecked();
+    publish_->Save(o);
     ProfileFile file(settingsPath_);
     if (file.TooLarge()) return false;  // said at the start
     if (SaveOptions(file, regional_, o)) return true;
@@ -472,6 +480,7 @@ void TFMain::DataFreqTimerTimer() {
         if (watch_.Silent()) statusPanels_[1]->setText(Text("Brak pomiarów"));
         link_->recorder.FlushTick();
         PaintRecordingHealth();
+        publish_->Tick();
     } catch (...) {
         // The statistics tick never stops the program.
     }
@@ -525,6 +534,26 @@ void TFMain::PaintReadoutColours(bool greyed) {
         const QColor colour = greyed ? QColor(150, 150, 150) : TrendChart::SeriesColor(i);
         readouts_fields_[i]->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
     }
+}
+
+PublishInfo TFMain::PublishedInfo() const {
+    PublishInfo info;
+    info.version = QStringLiteral("%1.%2.%3.%4")
+                       .arg(kVersionMajor)
+                       .arg(kVersionMinor)
+                       .arg(kVersionRelease)
+                       .arg(kVersionBuild)
+                       .toStdString();
+    info.port = lastPort_;
+    info.firmware = firm_label->text().toStdString();
+    const std::array<std::string, 4> units = UnitFieldTexts();
+    const uint8_t modes[2] = {link_->measurements.Ch1Mode, link_->measurements.Ch2Mode};
+    for (int i = 0; i < 4; ++i) {
+        const QString name = params_.NameField(i)->text();
+        info.names[i] = (name.isEmpty() ? ChannelBaseName(i) : name).toStdString();
+        info.units[i] = !units[i].empty() ? units[i] : i < 2 ? InputUnit(modes[i]) : "";
+    }
+    return info;
 }
 
 std::array<std::string, 4> TFMain::UnitFieldTexts() const {

@@ -12,6 +12,7 @@
 #include "control/measurement_watch.h"
 #include "control/readouts.h"
 #include "link/frame_interpreter.h"
+#include "publish/measurement_message.h"
 #include "regional/date_time_text.h"
 #include "regional/regional_settings.h"
 #include "timing/hi_res_timer.h"
@@ -32,6 +33,8 @@ class QStatusBar;
 class QTimeEdit;
 
 namespace quorvel {
+
+class PublishPanel;
 
 class TrendChart;
 class TscDeviceBox;
@@ -78,6 +81,8 @@ class TFMain : public QWidget {
 
   private:
     std::array<std::string, 4> UnitFieldTexts() const;
+    // What the broker's subscribers are told of this bench.
+    PublishInfo PublishedInfo() const;
     // The cursor box's texts of a chart point: the readouts' decimals and units.
     std::array<QString, 4> CursorValueTexts(const std::array<float, 4>& values) const;
     // Building the window.
@@ -206,6 +211,7 @@ class TFMain : public QWidget {
     QComboBox* MoreItem = nullptr;
     QPlainTextEdit* MoreMemo = nullptr;
     QLabel* MoreImage = nullptr;
+    PublishPanel* publish_ = nullptr;  // the measurements to an MQTT broker
 
     std::unique_ptr<THiResTimer> DataShowTimer;
     std::unique_ptr<THiResTimer> DataFreqTimer;

@@ -15,6 +15,7 @@
 #include "app/artwork.h"
 #include "app/device_box.h"
 #include "app/main_window.h"
+#include "app/publish_panel.h"
 #include "app/widget_kit.h"
 #include "app/window_geometry.h"
 #include "view/trend_chart.h"
@@ -349,6 +350,8 @@ void TFMain::BuildMorePanel() {
     MoreMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MoreMemo->setStyleSheet(QStringLiteral("background-color: palette(button);"));
     MoreImage = Make<QLabel>(p, "MoreImage", 8, 282, 217, 105);
+    // The picture's place, which stays empty, holds the publishing to a lab's broker.
+    publish_ = new PublishPanel(p, [this] { return PublishedInfo(); });
 }
 
 void TFMain::BuildStatusBar() {

@@ -4,14 +4,17 @@
 #include <map>
 
 #include "cli/stats_command.h"
+#include "publish/publish_target.h"
 
 namespace quorvel {
 
 const char* const kCliUsage =
     "usage: quorvel-cli ports\n"
     "       quorvel-cli monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
+    "                            [--publish URL [--publish-ca FILE]]\n"
     "       quorvel-cli record   --port P --file F [--seconds S] [--frames N]\n"
     "                            [--keep-connection] [--milliseconds]\n"
+    "                            [--publish URL [--publish-ca FILE]]\n"
     "                            [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
     "                            [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n"
     "       quorvel-cli get      --port P [--decimals D] [--timeout-ms T] NAME...\n"
@@ -122,6 +125,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!ReadNumber(value, o.decimals) || o.decimals < 0 || o.decimals > 5) {
                     return fail("bad --decimals " + value);
                 }
+            } else if (arg == "--publish" && (record || o.command == CliCommand::Monitor)) {
+                std::string error;
+                if (!ParsePublishUrl(value, error))
+                    return fail("bad --publish " + value + ": " + error);
+                o.publish = value;
+            } else if (arg == "--publish-ca" && (record || o.command == CliCommand::Monitor)) {
+                o.publishCa = value;
             } else if ((arg == "--from" || arg == "--to") && o.command == CliCommand::Stats) {
                 if (!SpanTime::Parse(value)) return fail("bad " + arg + " " + value);
                 (arg == "--from" ? o.from : o.to) = value;
@@ -152,6 +162,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     o.recorder.decimals = o.decimals;
     if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
+    if (!o.publishCa.empty() && o.publish.empty()) return fail("--publish-ca without --publish");
     if (o.command != CliCommand::Ports && o.command != CliCommand::Stats && o.port.empty())
         return fail("--port is missing");
     if (o.command == CliCommand::Record && o.file.empty()) return fail("--file is missing");

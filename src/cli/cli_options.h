@@ -31,6 +31,8 @@ struct CliOptions {
     std::vector<std::string> files;  // stats: the files of one recording
     std::string from;                // stats: the span's start and end, as typed
     std::string to;
+    std::string publish;    // monitor, record: the MQTT broker's URL
+    std::string publishCa;  // its private authority, for mqtts://
 };
 
 struct CliParse {

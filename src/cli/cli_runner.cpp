@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <ostream>
 
 #include "cli/stats_command.h"
@@ -159,7 +160,51 @@ void CliRunner::Serve(SteadyClock::time_point deadline, const std::function<bool
     while (!done() && !stopRequested_.load() && !portLost_ && SteadyClock::now() < deadline) {
         loop_.RunUntil(std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(20)));
         SilenceAfterReconnect();
+        TellPublishing();
     }
+}
+
+bool CliRunner::StartPublishing(const CliOptions& o) {
+    if (o.publish.empty()) return true;
+    portName_ = o.port;
+    std::string error;
+    const char* password = std::getenv("QUORVEL_MQTT_PASSWORD");
+    const auto target = ParsePublishUrl(o.publish, error, password ? password : "");
+    if (!target) {
+        err_ << "quorvel-cli: --publish " << o.publish << ": " << error << '\n';
+        return false;
+    }
+    MqttPublisher::Options options;
+    options.target = *target;
+    options.target.caFile = o.publishCa;
+    publishing_ = std::make_unique<LinkPublishing>(options);
+    TellPublishing();
+    return true;
+}
+
+void CliRunner::TellPublishing() {
+    if (!publishing_) return;
+    const MeasurementSet& m = link_->measurements;
+    PublishInfo info{QUORVEL_VERSION_TEXT,
+                     portName_,
+                     answers_[pcFirmware],
+                     {"Wejście 1", "Wejście 2", "Funkcja 1", "Funkcja 2"},
+                     {InputUnit(m.Ch1Mode), InputUnit(m.Ch2Mode), "", ""}};
+    publishing_->Publisher().SetInfo(InfoJson(info));
+    for (const std::string& notice : publishing_->Publisher().TakeNotices()) {
+        err_ << "quorvel-cli: mqtt: " << notice << '\n';
+    }
+}
+
+void CliRunner::FinishPublishing() {
+    if (!publishing_) return;
+    MqttPublisher& publisher = publishing_->Publisher();
+    if (publisher.Queued() > 0) {
+        err_ << "quorvel-cli: mqtt: waiting for the broker to take the last " << publisher.Queued()
+             << " messages\n";
+    }
+    publisher.Finish(std::chrono::seconds(5));
+    TellPublishing();
 }
 
 void CliRunner::SilenceAfterReconnect() {
@@ -186,9 +231,14 @@ void CliRunner::Finish() {
     if (link_->state.Connected || link_->connection.WaitingForPort()) {
         link_->connection.ConnectButtonClick(portName_);
     }
+    FinishPublishing();
     const LinkStats& stats = link_->state.Stats;
-    out_ << "rx=" << stats.RxFrames << " tx=" << stats.TxFrames << " err=" << stats.ErrorFrames
-         << '\n';
+    out_ << "rx=" << stats.RxFrames << " tx=" << stats.TxFrames << " err=" << stats.ErrorFrames;
+    if (publishing_) {
+        out_ << " pub=" << publishing_->Publisher().Published()
+             << " dropped=" << publishing_->Publisher().Dropped();
+    }
+    out_ << '\n';
 }
 
 int CliRunner::FinishStream(const std::string& port) {
@@ -214,11 +264,15 @@ int CliRunner::FinishStream(const std::string& port) {
 }
 
 int CliRunner::Monitor(const CliOptions& o) {
+    if (!StartPublishing(o)) return kExitUsage;
     if (!Connect(o.port, o.keepConnection)) return kExitNoPort;
     Readouts readouts;
     // Readouts only once the module has measured something: zeros are no reading.
     bool measured = false;
-    link_->OnMeasurement = [&](const MeasurementSet&) { measured = true; };
+    link_->OnMeasurement = [&](const MeasurementSet& m) {
+        measured = true;
+        if (publishing_) publishing_->Measured(m, link_->recorder.LineTime());
+    };
     THiResTimer show(loop_, 0.04);
     show.SetNeedSynchronization(true);
     show.SetOnTimer([&](THiResTimer&) {
@@ -237,6 +291,7 @@ int CliRunner::Record(const CliOptions& o) {
     recorder.Options() = o.recorder;
     recorder.file_name_editChange(o.file);
     recorder.file_cntChange(o.splitIndex);
+    if (!StartPublishing(o)) return kExitUsage;
     if (!Connect(o.port, o.keepConnection)) return kExitNoPort;
     // Lost records are told when the losing starts and when writing works again.
     recorder.OnWriteFailing = [&] {
@@ -269,9 +324,11 @@ int CliRunner::Record(const CliOptions& o) {
         recorder.save_buttonClick();
     };
     uint64_t frames = 0;
-    link_->OnMeasurement = [&](const MeasurementSet&) {
-        // The frame that completes the count is the last one recorded, even when more
-        // came in the same delivery.
+    link_->OnMeasurement = [&](const MeasurementSet& m) {
+        // The frame that completes the count is the last one recorded (and published), even
+        // when more came in the same delivery.
+        if (o.frames && frames >= *o.frames) return;
+        if (publishing_) publishing_->Measured(m, recorder.LineTime());
         if (o.frames && ++frames == *o.frames) stopRecording();
     };
     THiResTimer flush(loop_, 1.0);

@@ -13,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "cli/exit_codes.h"
 #include "control/device_link.h"
+#include "publish/link_publishing.h"
 #include "regional/date_time_text.h"
 #include "regional/regional_settings.h"
 #include "sync/event_loop.h"
@@ -21,7 +22,8 @@ namespace quorvel {
 
 // quorvel-cli: the link, the commands and the recorder without a window. Every command
 // that opens a port connects exactly as the window does and ends with the line
-// "rx=<RxFrames> tx=<TxFrames> err=<ErrorFrames>".
+// "rx=<RxFrames> tx=<TxFrames> err=<ErrorFrames>", with " pub=<published> dropped=<dropped>"
+// when it published the measurements.
 //
 // Thread safety: Run runs on the calling thread, which serves as the GUI thread;
 // RequestStop may be called from a signal handler.
@@ -52,6 +54,11 @@ class CliRunner final : private ParamFieldSink {
     void Serve(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done);
     // Says so when a port that came back has sent no measurement for a while.
     void SilenceAfterReconnect();
+    // --publish: the publisher started (false and a message for a URL it cannot use), what
+    // it found told on stderr, and its end with the counters of the last line.
+    bool StartPublishing(const CliOptions& o);
+    void TellPublishing();
+    void FinishPublishing();
 
     int ParamDecimals() const override { return decimals_; }
     void ShowParamText(ParamCode code, const std::string& text) override;
@@ -71,6 +78,7 @@ class CliRunner final : private ParamFieldSink {
     bool neverConnected_ = false;  // the port has not been open yet (waited for from the start)
     std::optional<std::chrono::steady_clock::time_point> reconnectedAt_;
     uint64_t measurementsAtReconnect_ = 0;
+    std::unique_ptr<LinkPublishing> publishing_;
     static std::atomic<bool> stopRequested_;
 };
 

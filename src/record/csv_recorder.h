@@ -75,6 +75,8 @@ class CsvRecorder final : public MeasurementRecorder {
     // filled (a column that cannot be written as single bytes holds "---" and does not count).
     uint8_t BuildRecordLine(const MeasurementSet& measurements);
     const std::string& RecordLine() const { return recordLine_; }
+    // The clock reading of the last measurement, which its record line carries.
+    const LocalDateTime& LineTime() const { return lineTime_; }
 
     void AppendRecord(const std::string& fileName, std::string_view line);
     // After a reconnect, until the module has said who it is: records are built and counted

@@ -57,6 +57,22 @@ LocalDateTime FromLocalSeconds(double seconds) {
                          millis > 999 ? 999 : millis};
 }
 
+int UtcOffsetMinutes(const LocalDateTime& when) {
+    std::tm local{};
+    local.tm_year = when.year - 1900;
+    local.tm_mon = when.month - 1;
+    local.tm_mday = when.day;
+    local.tm_hour = when.hour;
+    local.tm_min = when.minute;
+    local.tm_sec = when.second;
+    local.tm_isdst = -1;  // the system knows whether summer time holds then
+    const std::time_t utc = std::mktime(&local);
+    if (utc == static_cast<std::time_t>(-1)) return 0;
+    LocalDateTime whole = when;
+    whole.millisecond = 0;
+    return static_cast<int>(std::lround((LocalSeconds(whole) - static_cast<double>(utc)) / 60));
+}
+
 LocalDateTime SystemClock::Now() const {
     using namespace std::chrono;
     const auto now = system_clock::now();

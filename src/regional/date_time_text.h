@@ -23,6 +23,9 @@ struct LocalDateTime {
 // milliseconds as the fraction. The chart plots against it.
 double LocalSeconds(const LocalDateTime& when);
 LocalDateTime FromLocalSeconds(double seconds);
+// How far the system's local time at that moment is ahead of UTC, in minutes (+60 in a
+// Polish winter, +120 in summer).
+int UtcOffsetMinutes(const LocalDateTime& when);
 
 // Where the program reads the local time. Tests give a fixed or stepping clock.
 class Clock {

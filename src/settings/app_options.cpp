@@ -127,6 +127,10 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     o.saveMsec = r.Flag("SaveMsec", defaults.saveMsec);
     o.port = r.Text("Port", defaults.port);
     o.connectAtStart = r.Flag("ConnectAtStart", defaults.connectAtStart);
+    o.publishOn = r.Flag("PublishOn", defaults.publishOn);
+    o.publishUrl = r.Text("PublishUrl", defaults.publishUrl);
+    o.publishKeepPassword = r.Flag("PublishKeepPassword", defaults.publishKeepPassword);
+    o.publishPassword = o.publishKeepPassword ? r.Text("PublishPassword", "") : "";
     return true;
 }
 
@@ -167,6 +171,11 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     w.Flag("SaveMsec", o.saveMsec);
     w.Text("Port", o.port);
     w.Flag("ConnectAtStart", o.connectAtStart);
+    w.Flag("PublishOn", o.publishOn);
+    w.Text("PublishUrl", o.publishUrl);
+    w.Flag("PublishKeepPassword", o.publishKeepPassword);
+    // A password not to be kept is taken out of the file too.
+    w.Text("PublishPassword", o.publishKeepPassword ? o.publishPassword : "");
     return w.Commit();
 }
 

@@ -40,6 +40,13 @@ struct AppOptions {
     // on Linux; ConnectAtStart: connect to it when the window is up. Both after SaveMsec.
     std::string port;
     bool connectAtStart = false;
+    // Publishing to an MQTT broker, after ConnectAtStart: PublishOn, PublishUrl (without a
+    // password), and the password only when the user let it be kept (PublishKeepPassword):
+    // PublishPassword is then plain text in the file.
+    bool publishOn = false;
+    std::string publishUrl;
+    bool publishKeepPassword = false;
+    std::string publishPassword;
 };
 
 // The options of a new file, the chart limits in the user's number format.

@@ -31,6 +31,7 @@
 #include "sim/demo_port.h"
 #ifndef _WIN32
 #include "sim/pty_module_server.h"
+#include "test_broker.h"
 #endif
 #include "record/csv_recorder.h"
 #include "view/recording_viewer.h"
@@ -305,6 +306,51 @@ TEST_F(MainWindowTest, DemoModuleEndToEnd) {
     EXPECT_TRUE(window->Link().recorder.WaitForWriter(std::chrono::seconds(10)));
     EXPECT_TRUE(QFile::exists(dir.filePath("pomiary.csv")));
 }
+
+#ifndef _WIN32
+// The "more" panel publishes the demo module's measurements to a broker; the URL is kept
+// without the password, and the password only when allowed.
+TEST_F(MainWindowTest, PublishesToABrokerFromTheMorePanel) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    TestSubscriber subscriber(broker.Port(), "lab/okno/#");
+    ASSERT_TRUE(subscriber.Subscribed());
+    Find<QLineEdit>("PublishUrl")
+        ->setText(QStringLiteral("mqtt://jan:tajne@127.0.0.1:%1/lab/okno").arg(broker.Port()));
+    Find<QCheckBox>("PublishOn")->setChecked(true);
+    EXPECT_EQ(Find<QLineEdit>("PublishPassword")->text(), QStringLiteral("tajne"));
+    EXPECT_EQ(Find<QLineEdit>("PublishUrl")->text(),
+              QStringLiteral("mqtt://jan@127.0.0.1:%1/lab/okno").arg(broker.Port()));
+    ConnectToDemo();
+    ASSERT_TRUE(Wait([&] { return subscriber.Payloads("lab/okno/measurement").size() >= 20; }));
+    ASSERT_TRUE(Wait([&] {
+        return Find<QLabel>("PublishState")->text().startsWith(QStringLiteral("Połączony"));
+    }));
+    const std::string first = subscriber.Payloads("lab/okno/measurement").front();
+    EXPECT_EQ(first.find("{\"time\":\""), 0u) << first;
+    EXPECT_NE(first.find("\"seq\":0,"), std::string::npos) << first;
+    ASSERT_TRUE(Wait([&] {
+        const auto info = subscriber.Payloads("lab/okno/info");
+        return !info.empty() && info.back().find("\"firmware\":\"SIM1\"") != std::string::npos &&
+               info.back().find("\"unit\":\"mA\"") != std::string::npos;
+    }));
+    // A bad address is said on the panel.
+    Find<QLineEdit>("PublishUrl")->setText(QStringLiteral("http://nie-mqtt/x"));
+    Q_EMIT Find<QLineEdit>("PublishUrl")->editingFinished();
+    EXPECT_TRUE(Find<QLabel>("PublishState")->text().startsWith(QStringLiteral("Błędny adres")));
+    Find<QLineEdit>("PublishUrl")->setText(QStringLiteral("mqtt://127.0.0.1/lab/okno"));
+    window.reset();
+    QFile file(dir.filePath("config.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(
+        saved.contains("PublishOn=1\r\nPublishUrl=mqtt://127.0.0.1/lab/okno\r\n"
+                       "PublishKeepPassword=0\r\nPublishPassword=\r\n"))
+        << saved.constData();
+    EXPECT_TRUE(subscriber.WaitFor("lab/okno/status", 2, 10));
+    EXPECT_EQ(subscriber.Payloads("lab/okno/status").back(), "offline");
+}
+#endif
 
 // Records that cannot be written show in the status bar for as long as they are lost, with
 // the system's reason on the recording panel and the count in the hint.

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "link/frame_codec.h"
 #include "link/param_code.h"
 #include "sim/pty_module_server.h"
+#include "test_broker.h"
 
 namespace quorvel {
 namespace {
@@ -622,6 +625,107 @@ TEST_F(CliTest, SigtermClosesTheRecording) {
         content, std::regex(R"(\r\n\d{2}/\d{2}/\d{2};\d{2}:\d{2}:\d{2};0;[-0-9.]+;)")))
         << content.substr(0, 200);
     EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
+}
+
+// Every measurement of a recording at the broker, in the file's order with the file's time
+// and values; the last line counts what was published.
+TEST_F(CliTest, PublishesEveryRecordedMeasurement) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    TestSubscriber subscriber(broker.Port(), "lab/b1/#");
+    ASSERT_TRUE(subscriber.Subscribed());
+    PtyModuleServer::Options options;
+    options.rate = 100;
+    auto module = Module(options);
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.Port()) + "/lab/b1";
+    ASSERT_EQ(cli.Run({"record", "--port", module->SlavePath(), "--file", Path("r.csv"),
+                       "--seconds", "10", "--milliseconds", "--publish", url}),
+              kExitOk)
+        << cli.err;
+    std::smatch counts;
+    const std::string last = LastLine(cli.out);
+    ASSERT_TRUE(
+        std::regex_match(last, counts, std::regex(R"(rx=\d+ tx=1 err=0 pub=(\d+) dropped=0)")))
+        << last;
+    std::istringstream csv(ReadFile(Path("r.csv")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);) lines.push_back(line);
+    const size_t records = lines.size() - 1;
+    EXPECT_GE(records, 900u);
+    EXPECT_EQ(std::stoul(counts[1]), records);
+    ASSERT_TRUE(subscriber.WaitFor("lab/b1/measurement", records, 10));
+    const std::vector<std::string> messages = subscriber.Payloads("lab/b1/measurement");
+    ASSERT_EQ(messages.size(), records);
+    for (size_t i = 0; i < records; ++i) {
+        // "2014-05-30;08:05:59,000;7;1,25;12,00;13,25;-10,75;" as the module sent it
+        const std::string expected =
+            "{\"time\":\"2014-05-30T08:05:59.000" + std::string(messages[i].substr(32, 6)) +
+            "\",\"seq\":" + std::to_string(i) +
+            ",\"in1\":1.25,\"in2\":12,\"fx1\":13.25,\"fx2\":-10.75,\"mode1\":\"0~10V\","
+            "\"mode2\":\"4~20mA\"}";
+        ASSERT_EQ(messages[i], expected) << i;
+        const std::string record = "2014-05-30;08:05:59,000;" + std::to_string(i) + ";1,25;12,00;";
+        ASSERT_EQ(lines[i + 1].rfind(record, 0), 0u) << lines[i + 1];
+    }
+    EXPECT_EQ(subscriber.Payloads("lab/b1/status").back(), "offline");
+    EXPECT_NE(subscriber.Payloads("lab/b1/info").back().find("\"firmware\":\"SIM1\""),
+              std::string::npos);
+}
+
+// A broker that refuses the login or is not there: said on stderr, tried again, and the
+// recording goes on whole; what could not be published is counted.
+TEST_F(CliTest, ABrokerThatCannotBeReachedKeepsTheRecordingGoing) {
+    const std::string passwords = Path("passwd");
+    ASSERT_EQ(std::system(("mosquitto_passwd -b -c " + passwords + " jan tajne").c_str()), 0);
+    TestBroker broker({"password_file " + passwords});
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    PtyModuleServer::Options options;
+    options.rate = 100;
+    auto module = Module(options);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"mqtt://jan:zle@127.0.0.1:" + std::to_string(broker.Port()) + "/lab/b1",
+         "refused the connection"},
+        {"mqtt://127.0.0.1:" + std::to_string(TestBroker::FreePort()) + "/lab/b1",
+         "cannot reach mqtt://127.0.0.1:"},
+    };
+    for (const auto& [url, message] : cases) {
+        fs::remove(Path("r.csv"));
+        ASSERT_EQ(cli.Run({"record", "--port", module->SlavePath(), "--file", Path("r.csv"),
+                           "--frames", "50", "--columns", "counter", "--publish", url}),
+                  kExitOk)
+            << cli.err;
+        EXPECT_NE(cli.err.find(message), std::string::npos) << cli.err;
+        EXPECT_NE(cli.err.find("50 messages could not be published"), std::string::npos) << cli.err;
+        EXPECT_TRUE(std::regex_match(LastLine(cli.out),
+                                     std::regex(R"(rx=\d+ tx=1 err=0 pub=0 dropped=50)")))
+            << cli.out;
+        const std::string recorded = ReadFile(Path("r.csv"));
+        EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 51);
+    }
+    EXPECT_EQ(cli.Run({"record", "--port", "x", "--file", "f", "--publish", "http://h/p"}),
+              kExitUsage);
+}
+
+// The program killed: the broker tells the subscribers "offline", the last will.
+TEST_F(CliTest, TheLastWillWhenThePublisherIsKilled) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    TestSubscriber subscriber(broker.Port(), "lab/b1/status");
+    ASSERT_TRUE(subscriber.Subscribed());
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.Port()) + "/lab/b1";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+        execl(QUORVEL_CLI_PATH, "quorvel-cli", "monitor", "--port", "Symulator", "--publish",
+              url.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    EXPECT_TRUE(subscriber.WaitFor("lab/b1/status", 1, 10));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(subscriber.WaitFor("lab/b1/status", 2, 10));
+    EXPECT_EQ(subscriber.Payloads("lab/b1/status"),
+              (std::vector<std::string>{"online", "offline"}));
 }
 
 // The manual page stays true to the program: it names every command and option of the usage

@@ -135,6 +135,32 @@ grep -q "port lost, waiting for it to return" "$work/err" || fail "no waiting me
 grep -q "connected again" "$work/err" || fail "no reconnect message: $(cat "$work/err")"
 echo "keep-connection: $records records in one file across the hang-up"
 
+# Published to the Linux broker (Debian's mosquitto on a free loopback port): every
+# measurement of the recording, in order, counted on the last line.
+broker_port=""
+for _ in $(seq 20); do
+    broker_port=$(shuf -i 20000-60000 -n 1)
+    printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$broker_port" > "$work/broker.conf"
+    /usr/sbin/mosquitto -c "$work/broker.conf" > "$work/broker.log" 2>&1 &
+    broker_pid=$!
+    sleep 0.5
+    kill -0 "$broker_pid" 2>/dev/null && break
+done
+timeout 60 mosquitto_sub -p "$broker_port" -t lab/wine/measurement -q 1 -C 200 > "$work/sub" &
+sub_pid=$!
+sleep 0.5
+start_module --rate 100
+out=$(cli record --port COM7 --file "Z:$work/m.csv" --frames 200 --columns counter \
+      --publish "mqtt://127.0.0.1:$broker_port/lab/wine")
+stop_module
+[[ "$(tail -1 <<< "$out")" =~ ^rx=[0-9]+\ tx=1\ err=0\ pub=200\ dropped=0$ ]] ||
+    fail "publish counters: $out $(cat "$work/err")"
+wait "$sub_pid"
+expect_eq "$(sed -n 's/.*"seq":\([0-9]*\).*/\1/p' "$work/sub" | tr '\n' ' ')" \
+    "$(seq -s ' ' 0 199) " "measurements at the broker"
+kill "$broker_pid" 2>/dev/null
+echo "publish: $(wc -l < "$work/sub") measurements at the broker"
+
 # A missing port: the component's message with the system's text.
 cli monitor --port COM8 > "$work/out"
 expect_eq "$?" "3" "missing port exit"

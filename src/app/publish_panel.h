@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "link/measurement_set.h"
+#include "publish/link_publishing.h"
+#include "settings/app_options.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace quorvel {
+
+// The window's publishing to an MQTT broker, on the "more" panel below its text: on or off,
+// the broker's URL (mqtt://host/PREFIX, as quorvel-cli --publish takes it), the password
+// masked (kept in the settings file only when the user allows it), and how it goes. The
+// measurements go to the publisher as they come; it sends them on a thread of its own.
+class PublishPanel final : public QObject {
+    Q_OBJECT
+
+  public:
+    // `info`: what the retained info tells now (port, firmware, names, units).
+    PublishPanel(QWidget* panel, std::function<PublishInfo()> info);
+    ~PublishPanel() override;
+
+    void Load(const AppOptions& options);
+    void Save(AppOptions& options) const;
+    void Measured(const MeasurementSet& m, const LocalDateTime& when);
+    // Once a second: what the publisher found, its counters, the info.
+    void Tick();
+    // The end of the program: the queue sent for at most a few seconds, "offline".
+    void Finish();
+    bool Publishing() const { return publishing_ != nullptr; }
+    QString StateText() const;
+
+  private:
+    void Restart();
+
+    QCheckBox* on_ = nullptr;
+    QLineEdit* url_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QCheckBox* keepPassword_ = nullptr;
+    QLabel* state_ = nullptr;
+    std::function<PublishInfo()> info_;
+    std::unique_ptr<LinkPublishing> publishing_;
+    QString lastNotice_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,78 @@
+#include "publish/measurement_message.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorvel {
+namespace {
+
+std::string ModeName(uint8_t mode) {
+    static const char* const names[4] = {"0~10V", "0~20mA", "4~20mA", "POTI"};
+    return mode < 4 ? names[mode] : "mode " + std::to_string(mode);
+}
+
+}  // namespace
+
+std::string InputUnit(uint8_t mode) {
+    static const char* const units[4] = {"V", "mA", "mA", "%"};
+    return mode < 4 ? units[mode] : "";
+}
+
+std::string IsoTime(const LocalDateTime& when, int utcOffsetMinutes) {
+    char text[48];
+    const int offset = std::abs(utcOffsetMinutes);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", when.year,
+                  when.month, when.day, when.hour, when.minute, when.second, when.millisecond,
+                  utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    return text;
+}
+
+std::string JsonNumber(float value) {
+    if (!std::isfinite(value)) return "null";
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string MeasurementJson(const MeasurementSet& m, uint64_t seq, const std::string& time) {
+    return "{\"time\":" + JsonString(time) + ",\"seq\":" + std::to_string(seq) +
+           ",\"in1\":" + JsonNumber(m.Ch1) + ",\"in2\":" + JsonNumber(m.Ch2) +
+           ",\"fx1\":" + JsonNumber(m.Fx1) + ",\"fx2\":" + JsonNumber(m.Fx2) +
+           ",\"mode1\":" + JsonString(ModeName(m.Ch1Mode)) +
+           ",\"mode2\":" + JsonString(ModeName(m.Ch2Mode)) + "}";
+}
+
+std::string InfoJson(const PublishInfo& info) {
+    static const char* const keys[4] = {"in1", "in2", "fx1", "fx2"};
+    std::string channels;
+    for (size_t k = 0; k < 4; ++k) {
+        if (k > 0) channels += ",";
+        channels += "\"" + std::string(keys[k]) + "\":{\"name\":" + JsonString(info.names[k]) +
+                    ",\"unit\":" + JsonString(info.units[k]) + "}";
+    }
+    return "{\"program\":\"Quorvel Analog PC\",\"version\":" + JsonString(info.version) +
+           ",\"port\":" + JsonString(info.port) + ",\"firmware\":" + JsonString(info.firmware) +
+           ",\"channels\":{" + channels + "}}";
+}
+
+}  // namespace quorvel

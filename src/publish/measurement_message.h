@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "link/measurement_set.h"
+#include "regional/date_time_text.h"
+
+namespace quorvel {
+
+// The texts published for a lab's subscribers: JSON, whatever the user's regional settings.
+
+// A time as ISO 8601 with milliseconds and its offset from UTC:
+// "2026-12-12T17:04:26.123+01:00".
+std::string IsoTime(const LocalDateTime& when, int utcOffsetMinutes);
+
+// A float as a JSON number in the shortest form that reads back as the same float; null for
+// NaN and the infinities, which JSON has no number for.
+std::string JsonNumber(float value);
+// A JSON string, quoted and escaped.
+std::string JsonString(const std::string& text);
+
+// One measurement frame: PREFIX/measurement.
+//   {"time":"...","seq":N,"in1":5.0,"in2":4.8,"fx1":9.8,"fx2":0.2,"mode1":"0~10V","mode2":"4~20mA"}
+std::string MeasurementJson(const MeasurementSet& m, uint64_t seq, const std::string& time);
+
+// What a subscriber needs to read the measurements: PREFIX/info, retained.
+struct PublishInfo {
+    std::string version;
+    std::string port;
+    std::string firmware;
+    std::array<std::string, 4> names;  // in1, in2, fx1, fx2
+    std::array<std::string, 4> units;
+};
+std::string InfoJson(const PublishInfo& info);
+// The unit of an input in its mode: V, mA or %.
+std::string InputUnit(uint8_t mode);
+
+}  // namespace quorvel

@@ -1,0 +1,267 @@
+#include "publish/mqtt_publisher.h"
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKeepAliveSeconds = 30;
+constexpr size_t kInFlight = 100;  // handed to the library, not yet acknowledged
+constexpr auto kLongestBackOff = std::chrono::seconds(10);
+
+std::string MadeUpClientId() {
+    std::random_device random;
+    char id[32];
+    std::snprintf(id, sizeof id, "quorvel-%08x", random());
+    return id;
+}
+
+std::string Problem(int rc) {
+    if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+    return mosquitto_strerror(rc);
+}
+
+}  // namespace
+
+MqttPublisher::MqttPublisher(Options options) : options_(std::move(options)) {
+    static const int initialised = mosquitto_lib_init();
+    (void)initialised;
+    if (options_.clientId.empty()) options_.clientId = MadeUpClientId();
+    measurementTopic_ = options_.target.prefix + "/measurement";
+    statusTopic_ = options_.target.prefix + "/status";
+    infoTopic_ = options_.target.prefix + "/info";
+    thread_ = std::thread([this] { Run(); });
+}
+
+MqttPublisher::~MqttPublisher() {
+    if (thread_.joinable()) Finish(std::chrono::milliseconds(0));
+}
+
+void MqttPublisher::PublishMeasurement(std::string json) {
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(std::move(json));
+    }
+    wake_.notify_one();
+}
+
+void MqttPublisher::SetInfo(std::string json) {
+    {
+        std::lock_guard lock(mutex_);
+        if (json == info_) return;
+        info_ = std::move(json);
+        infoChanged_ = true;
+    }
+    wake_.notify_one();
+}
+
+std::vector<std::string> MqttPublisher::TakeNotices() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(notices_, {});
+}
+
+bool MqttPublisher::Finish(std::chrono::milliseconds limit) {
+    if (!thread_.joinable()) return dropped_.load() == 0;
+    {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+        finishBy_ = Clock::now() + limit;
+    }
+    wake_.notify_one();
+    thread_.join();
+    return dropped_.load() == 0;
+}
+
+void MqttPublisher::Notice(std::string text) {
+    std::lock_guard lock(mutex_);
+    notices_.push_back(std::move(text));
+}
+
+// ---- The network thread ------------------------------------------------------------------
+
+void MqttPublisher::Run() {
+    bool droppingTold = false;
+    for (;;) {
+        std::vector<std::string> incoming;
+        std::string info;
+        bool infoChanged = false, finishing = false;
+        Clock::time_point finishBy;
+        {
+            std::unique_lock lock(mutex_);
+            if (!client_ && incoming_.empty() && !finishing_ && !infoChanged_) {
+                wake_.wait_until(
+                    lock, std::max(nextAttempt_, Clock::now() + std::chrono::milliseconds(20)));
+            }
+            incoming.swap(incoming_);
+            info = info_;
+            infoChanged = std::exchange(infoChanged_, false);
+            finishing = finishing_;
+            finishBy = finishBy_;
+        }
+        for (std::string& payload : incoming) {
+            if (queue_.size() >= options_.queueMessages && handedOver_ < queue_.size()) {
+                queue_.erase(queue_.begin() + static_cast<ptrdiff_t>(handedOver_));
+                ++dropped_;
+                if (!droppingTold) {
+                    Notice("the queue of " + std::to_string(options_.queueMessages) +
+                           " messages is full: the oldest are dropped");
+                    droppingTold = true;
+                }
+            }
+            queue_.push_back({std::move(payload)});
+        }
+        queued_ = queue_.size();
+        if (!client_ && Clock::now() >= nextAttempt_ && !(finishing && Clock::now() >= finishBy)) {
+            ConnectOnce();
+        }
+        if (client_ && connected_ && infoChanged && !info.empty()) {
+            mosquitto_publish(client_, nullptr, infoTopic_.c_str(), static_cast<int>(info.size()),
+                              info.data(), 1, true);
+        }
+        if (client_) {
+            SendQueued();
+            const int rc = mosquitto_loop(client_, 20, 1);
+            if (rc != MOSQ_ERR_SUCCESS || refused_ || (!connected_ && online_)) Disconnected();
+        }
+        if (queue_.size() < options_.queueMessages / 2) droppingTold = false;
+        if (finishing && ((queue_.empty() && incoming.empty()) || Clock::now() >= finishBy)) break;
+    }
+    // The clean end: "offline", acknowledged if the broker is there, then goodbye.
+    if (client_ && connected_) {
+        int mid = 0;
+        mosquitto_publish(client_, &mid, statusTopic_.c_str(), 7, "offline", 1, true);
+        const auto limit = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < limit && mosquitto_want_write(client_)) {
+            mosquitto_loop(client_, 20, 1);
+        }
+        mosquitto_disconnect(client_);
+        mosquitto_loop(client_, 20, 1);
+    }
+    if (client_) mosquitto_destroy(client_);
+    client_ = nullptr;
+    connected_ = false;
+    if (!queue_.empty()) {
+        dropped_ += queue_.size();
+        Notice(std::to_string(queue_.size()) + " messages could not be published");
+        queue_.clear();
+    }
+    queued_ = 0;
+}
+
+bool MqttPublisher::ConnectOnce() {
+    const PublishTarget& t = options_.target;
+    client_ = mosquitto_new(options_.clientId.c_str(), true, this);
+    if (!client_) {
+        Notice("cannot make an MQTT client: " + std::string(std::strerror(errno)));
+        nextAttempt_ = Clock::now() + kLongestBackOff;
+        return false;
+    }
+    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_connect_callback_set(client_, &MqttPublisher::OnConnect);
+    mosquitto_disconnect_callback_set(client_, &MqttPublisher::OnDisconnect);
+    mosquitto_publish_callback_set(client_, &MqttPublisher::OnPublish);
+    if (!t.user.empty()) {
+        mosquitto_username_pw_set(client_, t.user.c_str(),
+                                  t.password.empty() ? nullptr : t.password.c_str());
+    }
+    int rc = mosquitto_will_set(client_, statusTopic_.c_str(), 7, "offline", 1, true);
+    if (rc == MOSQ_ERR_SUCCESS && t.tls) {
+        rc = t.caFile.empty()
+                 ? mosquitto_tls_set(client_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
+                 : mosquitto_tls_set(client_, t.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    }
+    if (rc == MOSQ_ERR_SUCCESS)
+        rc = mosquitto_connect(client_, t.host.c_str(), t.port, kKeepAliveSeconds);
+    if (rc == MOSQ_ERR_SUCCESS) return true;
+    const std::string problem = "cannot reach " + t.Url() + ": " + Problem(rc);
+    if (problem != lastProblem_) Notice(problem);
+    lastProblem_ = problem;
+    Disconnected();
+    return false;
+}
+
+void MqttPublisher::Disconnected() {
+    if (online_) {
+        Notice("the connection to " + options_.target.Url() + " was lost; " +
+               std::to_string(queue_.size()) + " messages wait");
+    }
+    online_ = false;
+    refused_ = false;
+    connected_ = false;
+    // The library's copies go with it: what it had not had acknowledged is sent anew from
+    // the queue on the next connection, in order.
+    if (client_) mosquitto_destroy(client_);
+    client_ = nullptr;
+    for (Message& m : queue_) m.mid = 0;
+    handedOver_ = 0;
+    nextAttempt_ = Clock::now() + backOff_;
+    backOff_ = std::min<std::chrono::milliseconds>(backOff_ * 2, kLongestBackOff);
+}
+
+void MqttPublisher::SendQueued() {
+    if (!connected_) return;
+    while (handedOver_ < queue_.size() && handedOver_ < kInFlight) {
+        Message& m = queue_[handedOver_];
+        const int rc =
+            mosquitto_publish(client_, &m.mid, measurementTopic_.c_str(),
+                              static_cast<int>(m.payload.size()), m.payload.data(), 1, false);
+        if (rc != MOSQ_ERR_SUCCESS) break;
+        ++handedOver_;
+    }
+}
+
+void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
+    auto& p = *static_cast<MqttPublisher*>(self);
+    if (rc != 0) {
+        const std::string problem = "the broker at " + p.options_.target.Url() +
+                                    " refused the connection: " + mosquitto_connack_string(rc);
+        if (problem != p.lastProblem_) p.Notice(problem);
+        p.lastProblem_ = problem;
+        p.refused_ = true;  // tried again after the back-off
+        return;
+    }
+    p.connected_ = true;
+    p.online_ = true;
+    p.lastProblem_.clear();
+    p.backOff_ = std::chrono::milliseconds(500);
+    p.Notice("connected to " + p.options_.target.Url());
+    mosquitto_publish(client, nullptr, p.statusTopic_.c_str(), 6, "online", 1, true);
+    std::string info;
+    {
+        std::lock_guard lock(p.mutex_);
+        info = p.info_;
+    }
+    if (!info.empty()) {
+        mosquitto_publish(client, nullptr, p.infoTopic_.c_str(), static_cast<int>(info.size()),
+                          info.data(), 1, true);
+    }
+}
+
+void MqttPublisher::OnDisconnect(mosquitto*, void* self, int) {
+    static_cast<MqttPublisher*>(self)->connected_ = false;
+}
+
+void MqttPublisher::OnPublish(mosquitto*, void* self, int mid) {
+    auto& p = *static_cast<MqttPublisher*>(self);
+    for (size_t i = 0; i < p.handedOver_; ++i) {
+        if (p.queue_[i].mid == mid) {
+            p.queue_[i].acknowledged = true;
+            break;
+        }
+    }
+    while (!p.queue_.empty() && p.queue_.front().acknowledged) {
+        p.queue_.pop_front();
+        --p.handedOver_;
+        ++p.published_;
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,86 @@
+#include "publish/publish_target.h"
+
+#include <charconv>
+
+namespace quorvel {
+
+std::string PublishTarget::Url() const {
+    std::string url = tls ? "mqtts://" : "mqtt://";
+    if (!user.empty()) url += user + "@";
+    url += host;
+    if (port != (tls ? 8883 : 1883)) url += ":" + std::to_string(port);
+    return url + "/" + prefix;
+}
+
+std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string& error,
+                                             const std::string& passwordFromEnvironment) {
+    PublishTarget target;
+    std::string rest;
+    if (url.rfind("mqtt://", 0) == 0) {
+        rest = url.substr(7);
+    } else if (url.rfind("mqtts://", 0) == 0) {
+        target.tls = true;
+        target.port = 8883;
+        rest = url.substr(8);
+    } else {
+        error = "the URL must start with mqtt:// or mqtts://";
+        return std::nullopt;
+    }
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash + 1 >= rest.size()) {
+        error = "no topic prefix after the host: mqtt://host/PREFIX";
+        return std::nullopt;
+    }
+    target.prefix = rest.substr(slash + 1);
+    if (target.prefix.back() == '/' || target.prefix.find_first_of("+#") != std::string::npos ||
+        target.prefix.find('\0') != std::string::npos) {
+        error = "the topic prefix may not end with / nor hold + or #";
+        return std::nullopt;
+    }
+    std::string authority = rest.substr(0, slash);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        const std::string login = authority.substr(0, at);
+        authority = authority.substr(at + 1);
+        const size_t colon = login.find(':');
+        target.user = login.substr(0, colon);
+        if (colon != std::string::npos) target.password = login.substr(colon + 1);
+        if (target.user.empty()) {
+            error = "an empty user name before @";
+            return std::nullopt;
+        }
+    }
+    if (target.password.empty()) target.password = passwordFromEnvironment;
+    // host, host:port, [IPv6] or [IPv6]:port
+    std::optional<std::string> portText;
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos ||
+            (close + 1 < authority.size() && authority[close + 1] != ':')) {
+            error = "bad host " + authority;
+            return std::nullopt;
+        }
+        if (close + 1 < authority.size()) portText = authority.substr(close + 2);
+        authority = authority.substr(1, close - 1);
+    } else if (const size_t colon = authority.rfind(':'); colon != std::string::npos) {
+        portText = authority.substr(colon + 1);
+        authority = authority.substr(0, colon);
+    }
+    if (portText) {
+        const std::string& port = *portText;
+        const auto result = std::from_chars(port.data(), port.data() + port.size(), target.port);
+        if (port.empty() || result.ec != std::errc() || result.ptr != port.data() + port.size() ||
+            target.port < 1 || target.port > 65535) {
+            error = "bad port " + port;
+            return std::nullopt;
+        }
+    }
+    if (authority.empty()) {
+        error = "no host";
+        return std::nullopt;
+    }
+    target.host = authority;
+    return target;
+}
+
+}  // namespace quorvel

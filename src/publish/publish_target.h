@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+// Where measurements are published: an MQTT broker and the topic prefix, from a URL
+// mqtt://[user[:password]@]host[:port]/PREFIX or mqtts://... (TLS).
+struct PublishTarget {
+    bool tls = false;
+    std::string host;
+    int port = 1883;  // 8883 with TLS
+    std::string user;
+    std::string password;
+    std::string prefix;  // the topics are PREFIX/measurement, PREFIX/status, PREFIX/info
+    std::string caFile;  // a private authority for TLS; the system's when empty
+
+    // The URL again, the password left out: for messages and the settings file.
+    std::string Url() const;
+};
+
+// The target of a URL, or nothing with the reason in `error`. A password in the URL wins
+// over `passwordFromEnvironment` (QUORVEL_MQTT_PASSWORD), which spares it a process list.
+std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string& error,
+                                             const std::string& passwordFromEnvironment = {});
+
+}  // namespace quorvel

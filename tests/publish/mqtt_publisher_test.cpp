@@ -1,0 +1,206 @@
+// The publisher against Debian's mosquitto broker, started by the tests on a free loopback
+// port: order, retained status and info, a broker away for a while, refusals, a full queue and
+// TLS with an authority of the test's own.
+#include "publish/mqtt_publisher.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "test_broker.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+MqttPublisher::Options To(int port, const std::string& prefix = "lab/b1") {
+    MqttPublisher::Options options;
+    options.target.host = "127.0.0.1";
+    options.target.port = port;
+    options.target.prefix = prefix;
+    return options;
+}
+
+std::string Numbered(int k) {
+    return "{\"seq\":" + std::to_string(k) + "}";
+}
+
+// The numbers of the messages, each once: QoS 1 may bring one again after a reconnect.
+std::vector<int> Sequence(const std::vector<std::string>& payloads, size_t* repeated = nullptr) {
+    std::vector<int> numbers;
+    for (const std::string& p : payloads) {
+        const int k = std::atoi(p.c_str() + p.find(':') + 1);
+        if (!numbers.empty() && k <= numbers.back()) {
+            if (repeated) ++*repeated;
+            continue;
+        }
+        numbers.push_back(k);
+    }
+    return numbers;
+}
+
+bool Contains(const std::vector<std::string>& notices, const std::string& part) {
+    for (const std::string& n : notices) {
+        if (n.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(MqttPublisher, EveryMessageInOrderWithStatusAndInfo) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    TestSubscriber subscriber(broker.Port(), "lab/b1/#");
+    ASSERT_TRUE(subscriber.Subscribed());
+    {
+        MqttPublisher publisher(To(broker.Port()));
+        publisher.SetInfo("{\"port\":\"COM7\"}");
+        for (int k = 0; k < 2000; ++k) publisher.PublishMeasurement(Numbered(k));
+        EXPECT_TRUE(publisher.Finish(10s));
+        EXPECT_EQ(publisher.Published(), 2000u);
+        EXPECT_EQ(publisher.Dropped(), 0u);
+        EXPECT_TRUE(Contains(publisher.TakeNotices(), "connected to mqtt://127.0.0.1:"));
+    }
+    ASSERT_TRUE(subscriber.WaitFor("lab/b1/measurement", 2000, 10));
+    const std::vector<std::string> payloads = subscriber.Payloads("lab/b1/measurement");
+    ASSERT_EQ(payloads.size(), 2000u);
+    for (int k = 0; k < 2000; ++k) ASSERT_EQ(payloads[k], Numbered(k));
+    ASSERT_TRUE(subscriber.WaitFor("lab/b1/status", 2, 5));
+    EXPECT_EQ(subscriber.Payloads("lab/b1/status"),
+              (std::vector<std::string>{"online", "offline"}));
+    EXPECT_EQ(subscriber.Payloads("lab/b1/info"),
+              (std::vector<std::string>{"{\"port\":\"COM7\"}"}));
+    // Retained: a subscriber coming later learns both at once.
+    TestSubscriber later(broker.Port(), "lab/b1/+", "quorvel-later");
+    ASSERT_TRUE(later.WaitFor("lab/b1/info", 1, 5));
+    ASSERT_TRUE(later.WaitFor("lab/b1/status", 1, 5));
+    EXPECT_EQ(later.Payloads("lab/b1/status").front(), "offline");
+}
+
+// The broker stopped for three seconds while measurements go on: they wait and arrive, none
+// missing, in order.
+TEST(MqttPublisher, ABrokerAwayForThreeSecondsLosesNothing) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running());
+    TestSubscriber subscriber(broker.Port(), "lab/b1/measurement");
+    ASSERT_TRUE(subscriber.Subscribed());
+    MqttPublisher publisher(To(broker.Port()));
+    int k = 0;
+    const auto publishFor = [&](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            publisher.PublishMeasurement(Numbered(k++));
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+    publishFor(1500ms);
+    broker.Stop();
+    publishFor(3000ms);
+    ASSERT_TRUE(broker.Start()) << broker.Log();
+    publishFor(1500ms);
+    EXPECT_TRUE(publisher.Finish(20s));
+    EXPECT_EQ(publisher.Published(), static_cast<uint64_t>(k));
+    const std::vector<std::string> notices = publisher.TakeNotices();
+    EXPECT_TRUE(Contains(notices, "was lost")) << ::testing::PrintToString(notices);
+    ASSERT_TRUE(subscriber.WaitFor("lab/b1/measurement", static_cast<size_t>(k), 20));
+    size_t repeated = 0;
+    const std::vector<int> numbers = Sequence(subscriber.Payloads("lab/b1/measurement"), &repeated);
+    ASSERT_EQ(numbers.size(), static_cast<size_t>(k));
+    for (int i = 0; i < k; ++i) ASSERT_EQ(numbers[i], i);
+    EXPECT_LE(repeated, 100u);  // at most what was on its way when the broker went
+}
+
+// A broker that refuses the login and a port where none listens: each said, tried again,
+// the messages kept until the end, then counted as not published.
+TEST(MqttPublisher, RefusalsAreToldAndNothingIsLostSilently) {
+    const std::string passwords =
+        (std::filesystem::temp_directory_path() / ("quorvel-passwd-" + std::to_string(getpid())))
+            .string();
+    ASSERT_EQ(std::system(("mosquitto_passwd -b -c " + passwords + " jan tajne").c_str()), 0);
+    TestBroker guarded({"password_file " + passwords});
+    std::filesystem::remove(passwords);  // read at the start
+    ASSERT_TRUE(guarded.Running()) << guarded.Log();
+    MqttPublisher::Options wrong = To(guarded.Port());
+    wrong.target.user = "jan";
+    wrong.target.password = "zgadywane";
+    MqttPublisher refused(wrong);
+    for (int k = 0; k < 10; ++k) refused.PublishMeasurement(Numbered(k));
+    std::this_thread::sleep_for(1500ms);
+    std::vector<std::string> notices = refused.TakeNotices();
+    EXPECT_TRUE(Contains(notices, "refused the connection")) << ::testing::PrintToString(notices);
+    EXPECT_EQ(refused.Published(), 0u);
+    EXPECT_EQ(refused.Queued(), 10u);
+    EXPECT_FALSE(refused.Finish(0ms));
+    EXPECT_EQ(refused.Dropped(), 10u);
+    EXPECT_TRUE(Contains(refused.TakeNotices(), "10 messages could not be published"));
+
+    MqttPublisher::Options right = wrong;
+    right.target.password = "tajne";
+    MqttPublisher accepted(right);
+    accepted.PublishMeasurement(Numbered(0));
+    EXPECT_TRUE(accepted.Finish(5s));
+    EXPECT_EQ(accepted.Published(), 1u);
+
+    MqttPublisher nobody(To(TestBroker::FreePort()));
+    std::this_thread::sleep_for(300ms);
+    notices = nobody.TakeNotices();
+    EXPECT_TRUE(Contains(notices, "cannot reach")) << ::testing::PrintToString(notices);
+}
+
+TEST(MqttPublisher, AFullQueueDropsTheOldestAndSaysSo) {
+    MqttPublisher::Options options = To(TestBroker::FreePort());
+    options.queueMessages = 10;
+    MqttPublisher publisher(options);
+    for (int k = 0; k < 25; ++k) publisher.PublishMeasurement(Numbered(k));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(publisher.Dropped(), 15u);
+    EXPECT_EQ(publisher.Queued(), 10u);
+    EXPECT_TRUE(Contains(publisher.TakeNotices(), "the oldest are dropped"));
+    publisher.Finish(0ms);
+    EXPECT_EQ(publisher.Dropped(), 25u);
+}
+
+// TLS with an authority the test makes: accepted with it, refused without it.
+TEST(MqttPublisher, TlsWithAPrivateAuthority) {
+    TestBroker plain;
+    const auto folder = plain.Folder();
+    const std::string make =
+        "cd " + folder.string() +
+        " && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Test-CA -keyout ca.key "
+        "-out ca.crt 2>/dev/null"
+        " && openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout server.key "
+        "-out server.csr 2>/dev/null"
+        " && printf 'subjectAltName=DNS:localhost,IP:127.0.0.1' > san.ext"
+        " && openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 "
+        "-extfile san.ext -out server.crt 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const int tlsPort = TestBroker::FreePort();
+    TestBroker broker({"listener " + std::to_string(tlsPort) + " 127.0.0.1",
+                       "cafile " + (folder / "ca.crt").string(),
+                       "certfile " + (folder / "server.crt").string(),
+                       "keyfile " + (folder / "server.key").string()});
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    MqttPublisher::Options options = To(tlsPort);
+    options.target.tls = true;
+    options.target.host = "localhost";
+    options.target.caFile = (folder / "ca.crt").string();
+    MqttPublisher trusted(options);
+    trusted.PublishMeasurement(Numbered(0));
+    EXPECT_TRUE(trusted.Finish(5s)) << ::testing::PrintToString(trusted.TakeNotices());
+    EXPECT_EQ(trusted.Published(), 1u);
+
+    options.target.caFile.clear();  // the system's authorities do not know the test's
+    MqttPublisher untrusted(options);
+    untrusted.PublishMeasurement(Numbered(0));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(Contains(untrusted.TakeNotices(), "cannot reach mqtts://localhost:"));
+    EXPECT_EQ(untrusted.Published(), 0u);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+#include "publish/measurement_message.h"
+#include "publish/publish_target.h"
+
+namespace quorvel {
+namespace {
+
+TEST(PublishTarget, UrlsAndTheirMistakes) {
+    struct Case {
+        std::string url;
+        bool tls;
+        std::string host;
+        int port;
+        std::string user, password, prefix;
+    };
+    const std::vector<Case> good = {
+        {"mqtt://broker/lab/bench1", false, "broker", 1883, "", "", "lab/bench1"},
+        {"mqtts://broker.lab:8884/b", true, "broker.lab", 8884, "", "", "b"},
+        {"mqtts://host/b", true, "host", 8883, "", "", "b"},
+        {"mqtt://jan:tajne:hasło@10.0.0.5:1884/hala/3", false, "10.0.0.5", 1884, "jan",
+         "tajne:hasło", "hala/3"},
+        {"mqtt://jan@[::1]:1885/x", false, "::1", 1885, "jan", "z-otoczenia", "x"},
+        {"mqtt://[fe80::1]/x", false, "fe80::1", 1883, "", "z-otoczenia", "x"},
+    };
+    for (const Case& c : good) {
+        std::string error;
+        const auto target = ParsePublishUrl(c.url, error, "z-otoczenia");
+        ASSERT_TRUE(target) << c.url << ": " << error;
+        EXPECT_EQ(target->tls, c.tls) << c.url;
+        EXPECT_EQ(target->host, c.host) << c.url;
+        EXPECT_EQ(target->port, c.port) << c.url;
+        EXPECT_EQ(target->user, c.user) << c.url;
+        EXPECT_EQ(target->password, c.password.empty() ? "z-otoczenia" : c.password) << c.url;
+        EXPECT_EQ(target->prefix, c.prefix) << c.url;
+    }
+    // The URL shown again never holds the password.
+    std::string error;
+    EXPECT_EQ(ParsePublishUrl("mqtt://jan:tajne@h:1883/p", error)->Url(), "mqtt://jan@h/p");
+    for (const char* bad : {"http://h/p", "mqtt://h", "mqtt://h/", "mqtt://h/p/", "mqtt://h/a/#",
+                            "mqtt://h/+/x", "mqtt://h:0/p", "mqtt://h:70000/p", "mqtt://h:x/p",
+                            "mqtt://:1883/p", "mqtt://@h/p", "mqtt://[::1/p"}) {
+        EXPECT_FALSE(ParsePublishUrl(bad, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+TEST(MeasurementMessage, JsonOfAMeasurement) {
+    MeasurementSet m{5.0f, 4.8f, 9.8f, 0.2f, 0, 2};
+    EXPECT_EQ(MeasurementJson(m, 7, IsoTime({2026, 12, 12, 17, 4, 26, 123}, 60)),
+              "{\"time\":\"2026-12-12T17:04:26.123+01:00\",\"seq\":7,\"in1\":5,\"in2\":4.8,"
+              "\"fx1\":9.8,\"fx2\":0.2,\"mode1\":\"0~10V\",\"mode2\":\"4~20mA\"}");
+    // The shortest text that reads back as the same float; no number for what is none.
+    for (float v : {0.1f, 1.0f / 3, -12.345f, 3.4028235e38f, 1e-45f}) {
+        EXPECT_EQ(std::strtof(JsonNumber(v).c_str(), nullptr), v) << JsonNumber(v);
+    }
+    EXPECT_EQ(JsonNumber(std::numeric_limits<float>::quiet_NaN()), "null");
+    EXPECT_EQ(JsonNumber(-std::numeric_limits<float>::infinity()), "null");
+    EXPECT_EQ(IsoTime({2026, 7, 1, 0, 0, 0, 5}, -330), "2026-07-01T00:00:00.005-05:30");
+    EXPECT_EQ(JsonString("a\"b\\c\x1b\n"), "\"a\\\"b\\\\c\\u001b\\u000a\"");
+    m.Ch2Mode = 9;
+    EXPECT_NE(MeasurementJson(m, 0, "t").find("\"mode2\":\"mode 9\""), std::string::npos);
+}
+
+#ifndef _WIN32
+TEST(MeasurementMessage, TheOffsetFromUtcFollowsSummerTime) {
+    const char* saved = std::getenv("TZ");
+    const std::string keep = saved ? saved : "";
+    setenv("TZ", "Europe/Warsaw", 1);
+    tzset();
+    EXPECT_EQ(UtcOffsetMinutes({2026, 1, 15, 12, 0, 0, 0}), 60);
+    EXPECT_EQ(UtcOffsetMinutes({2026, 7, 15, 12, 0, 0, 999}), 120);
+    setenv("TZ", "America/St_Johns", 1);
+    tzset();
+    EXPECT_EQ(UtcOffsetMinutes({2026, 1, 15, 12, 0, 0, 0}), -210);
+    if (saved) {
+        setenv("TZ", keep.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+#endif
+
+}  // namespace
+}  // namespace quorvel

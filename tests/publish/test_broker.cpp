@@ -1,0 +1,179 @@
+#include "test_broker.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace quorvel {
+namespace {
+
+bool Accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+int TestBroker::FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+TestBroker::TestBroker(std::vector<std::string> configuration) {
+    std::random_device seed;
+    folder_ = std::filesystem::temp_directory_path() / ("quorvel-broker-" + std::to_string(seed()));
+    std::filesystem::create_directories(folder_);
+    port_ = FreePort();
+    std::ofstream conf(folder_ / "mosquitto.conf");
+    // Run as root (as CI runs the tests), the broker would turn into the user "mosquitto",
+    // who may not write the test's folder nor read its keys.
+    if (geteuid() == 0) conf << "user root\n";
+    conf << "per_listener_settings false\n"
+         << "persistence true\npersistence_location " << folder_.string() << "/\n"
+         << "log_dest file " << (folder_ / "broker.log").string() << "\n"
+         << "listener " << port_ << " 127.0.0.1\n";
+    bool anonymous = true;
+    for (const std::string& line : configuration) {
+        conf << line << "\n";
+        if (line.rfind("password_file", 0) == 0) anonymous = false;
+    }
+    conf << "allow_anonymous " << (anonymous ? "true" : "false") << "\n";
+    conf.close();
+    Start();
+}
+
+TestBroker::~TestBroker() {
+    Stop();
+    std::filesystem::remove_all(folder_);
+}
+
+bool TestBroker::Start() {
+    if (pid_ > 0) return true;
+    pid_ = fork();
+    if (pid_ == 0) {
+        const std::string conf = (folder_ / "mosquitto.conf").string();
+        execl("/usr/sbin/mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (Accepts(port_)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+void TestBroker::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+std::string TestBroker::Log() const {
+    std::ifstream log(folder_ / "broker.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+}
+
+}  // namespace quorvel
+
+#include <mosquitto.h>
+
+namespace quorvel {
+
+TestSubscriber::TestSubscriber(int port, const std::string& filter, const std::string& id,
+                               const std::string& caFile)
+    : filter_(filter) {
+    mosquitto_lib_init();
+    client_ = mosquitto_new(id.c_str(), false, this);
+    mosquitto_connect_callback_set(client_, &TestSubscriber::OnConnect);
+    mosquitto_message_callback_set(client_, &TestSubscriber::OnMessage);
+    mosquitto_subscribe_callback_set(client_, &TestSubscriber::OnSubscribe);
+    mosquitto_reconnect_delay_set(client_, 1, 1, false);
+    if (!caFile.empty())
+        mosquitto_tls_set(client_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    mosquitto_connect(client_, caFile.empty() ? "127.0.0.1" : "localhost", port, 30);
+    mosquitto_loop_start(client_);
+    for (int i = 0; i < 200 && !Subscribed(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+TestSubscriber::~TestSubscriber() {
+    mosquitto_disconnect(client_);
+    mosquitto_loop_stop(client_, true);
+    mosquitto_destroy(client_);
+}
+
+void TestSubscriber::OnConnect(mosquitto* client, void* self, int rc) {
+    auto& s = *static_cast<TestSubscriber*>(self);
+    if (rc != 0) return;
+    mosquitto_subscribe(client, nullptr, s.filter_.c_str(), 1);
+}
+
+void TestSubscriber::OnSubscribe(mosquitto*, void* self, int, int, const int*) {
+    auto& s = *static_cast<TestSubscriber*>(self);
+    std::lock_guard lock(s.mutex_);
+    s.subscribed_ = true;
+}
+
+void TestSubscriber::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+    auto& s = *static_cast<TestSubscriber*>(self);
+    std::lock_guard lock(s.mutex_);
+    s.messages_.push_back({message->topic,
+                           std::string(static_cast<const char*>(message->payload),
+                                       static_cast<size_t>(message->payloadlen)),
+                           message->retain});
+}
+
+bool TestSubscriber::Subscribed() const {
+    std::lock_guard lock(mutex_);
+    return subscribed_;
+}
+
+std::vector<TestSubscriber::Message> TestSubscriber::Messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
+std::vector<std::string> TestSubscriber::Payloads(const std::string& topic) const {
+    std::vector<std::string> payloads;
+    for (const Message& m : Messages()) {
+        if (m.topic == topic) payloads.push_back(m.payload);
+    }
+    return payloads;
+}
+
+bool TestSubscriber::WaitFor(const std::string& topic, size_t count, int seconds) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (Payloads(topic).size() < count) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace quorvel
