@@ -93,7 +93,6 @@ class MqttPublisher {
     bool infoChanged_ = false;
     std::vector<std::string> notices_;
     bool finishing_ = false;
-    bool stop_ = false;
     std::chrono::steady_clock::time_point finishBy_;
 
     // The network thread's own.
@@ -110,7 +109,6 @@ class MqttPublisher {
     std::atomic<uint64_t> dropped_{0};
     std::atomic<size_t> queued_{0};
     std::atomic<bool> connected_{false};
-    std::atomic<bool> finished_{false};
     std::thread thread_;
 };
 
