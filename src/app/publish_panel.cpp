@@ -39,6 +39,7 @@ void PublishPanel::Load(const AppOptions& options) {
     url_->setText(QString::fromStdString(options.publishUrl));
     keepPassword_->setChecked(options.publishKeepPassword);
     password_->setText(QString::fromStdString(options.publishPassword));
+    queueMessages_ = static_cast<size_t>(options.publishQueue);
     on_->setChecked(options.publishOn);
     Restart();
 }
@@ -48,6 +49,7 @@ void PublishPanel::Save(AppOptions& options) const {
     options.publishUrl = url_->text().toStdString();
     options.publishKeepPassword = keepPassword_->isChecked();
     options.publishPassword = password_->text().toStdString();
+    options.publishQueue = static_cast<int32_t>(queueMessages_);
 }
 
 void PublishPanel::Measured(const MeasurementSet& m, const LocalDateTime& when) {
@@ -79,6 +81,7 @@ void PublishPanel::Restart() {
     url_->setText(QString::fromStdString(target->Url()));
     MqttPublisher::Options options;
     options.target = *target;
+    options.queueMessages = queueMessages_;
     publishing_ = std::make_unique<LinkPublishing>(options);
     Tick();
 }

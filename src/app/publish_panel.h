@@ -49,6 +49,7 @@ class PublishPanel final : public QObject {
     std::function<PublishInfo()> info_;
     std::unique_ptr<LinkPublishing> publishing_;
     QString lastNotice_;
+    size_t queueMessages_ = 400000;  // PublishQueue: set in the file only
 };
 
 }  // namespace quorvel

@@ -11,10 +11,10 @@ namespace quorvel {
 const char* const kCliUsage =
     "usage: quorvel-cli ports\n"
     "       quorvel-cli monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
-    "                            [--publish URL [--publish-ca FILE]]\n"
+    "                            [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
     "       quorvel-cli record   --port P --file F [--seconds S] [--frames N]\n"
     "                            [--keep-connection] [--milliseconds]\n"
-    "                            [--publish URL [--publish-ca FILE]]\n"
+    "                            [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
     "                            [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
     "                            [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n"
     "       quorvel-cli get      --port P [--decimals D] [--timeout-ms T] NAME...\n"
@@ -132,6 +132,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 o.publish = value;
             } else if (arg == "--publish-ca" && (record || o.command == CliCommand::Monitor)) {
                 o.publishCa = value;
+            } else if (arg == "--publish-queue" && (record || o.command == CliCommand::Monitor)) {
+                if (!ReadNumber(value, o.publishQueue) || o.publishQueue == 0) {
+                    return fail("bad --publish-queue " + value);
+                }
             } else if ((arg == "--from" || arg == "--to") && o.command == CliCommand::Stats) {
                 if (!SpanTime::Parse(value)) return fail("bad " + arg + " " + value);
                 (arg == "--from" ? o.from : o.to) = value;
@@ -162,7 +166,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     o.recorder.decimals = o.decimals;
     if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
-    if (!o.publishCa.empty() && o.publish.empty()) return fail("--publish-ca without --publish");
+    if ((!o.publishCa.empty() || o.publishQueue != CliOptions{}.publishQueue) && o.publish.empty())
+        return fail("--publish-ca and --publish-queue go with --publish");
     if (o.command != CliCommand::Ports && o.command != CliCommand::Stats && o.port.empty())
         return fail("--port is missing");
     if (o.command == CliCommand::Record && o.file.empty()) return fail("--file is missing");

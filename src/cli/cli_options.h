@@ -31,8 +31,9 @@ struct CliOptions {
     std::vector<std::string> files;  // stats: the files of one recording
     std::string from;                // stats: the span's start and end, as typed
     std::string to;
-    std::string publish;    // monitor, record: the MQTT broker's URL
-    std::string publishCa;  // its private authority, for mqtts://
+    std::string publish;             // monitor, record: the MQTT broker's URL
+    std::string publishCa;           // its private authority, for mqtts://
+    uint64_t publishQueue = 400000;  // messages that may wait for the broker
 };
 
 struct CliParse {

@@ -177,6 +177,7 @@ bool CliRunner::StartPublishing(const CliOptions& o) {
     MqttPublisher::Options options;
     options.target = *target;
     options.target.caFile = o.publishCa;
+    options.queueMessages = o.publishQueue;
     publishing_ = std::make_unique<LinkPublishing>(options);
     TellPublishing();
     return true;

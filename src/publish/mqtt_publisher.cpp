@@ -117,8 +117,8 @@ void MqttPublisher::Run() {
                 }
             }
             queue_.push_back({std::move(payload)});
+            queued_ = queue_.size();
         }
-        queued_ = queue_.size();
         if (!client_ && Clock::now() >= nextAttempt_ && !(finishing && Clock::now() >= finishBy)) {
             ConnectOnce();
         }
@@ -262,6 +262,7 @@ void MqttPublisher::OnPublish(mosquitto*, void* self, int mid) {
         --p.handedOver_;
         ++p.published_;
     }
+    p.queued_ = p.queue_.size();
 }
 
 }  // namespace quorvel

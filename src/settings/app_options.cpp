@@ -131,6 +131,8 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     o.publishUrl = r.Text("PublishUrl", defaults.publishUrl);
     o.publishKeepPassword = r.Flag("PublishKeepPassword", defaults.publishKeepPassword);
     o.publishPassword = o.publishKeepPassword ? r.Text("PublishPassword", "") : "";
+    o.publishQueue = r.Integer("PublishQueue", defaults.publishQueue);
+    if (o.publishQueue < 1) o.publishQueue = defaults.publishQueue;
     return true;
 }
 
@@ -176,6 +178,7 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     w.Flag("PublishKeepPassword", o.publishKeepPassword);
     // A password not to be kept is taken out of the file too.
     w.Text("PublishPassword", o.publishKeepPassword ? o.publishPassword : "");
+    w.Integer("PublishQueue", o.publishQueue);
     return w.Commit();
 }
 

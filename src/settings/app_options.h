@@ -47,6 +47,7 @@ struct AppOptions {
     std::string publishUrl;
     bool publishKeepPassword = false;
     std::string publishPassword;
+    int32_t publishQueue = 400000;  // PublishQueue: messages that may wait for the broker
 };
 
 // The options of a new file, the chart limits in the user's number format.

@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, PublishesToABrokerFromTheMorePanel) {
     const QByteArray saved = file.readAll();
     EXPECT_TRUE(
         saved.contains("PublishOn=1\r\nPublishUrl=mqtt://127.0.0.1/lab/okno\r\n"
-                       "PublishKeepPassword=0\r\nPublishPassword=\r\n"))
+                       "PublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n"))
         << saved.constData();
     EXPECT_TRUE(subscriber.WaitFor("lab/okno/status", 2, 10));
     EXPECT_EQ(subscriber.Payloads("lab/okno/status").back(), "offline");

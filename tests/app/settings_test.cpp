@@ -81,10 +81,11 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
     EXPECT_FALSE(window->Link().recorder.RecordingActive());
     window.reset();
     // Saved unchanged, in place; the keys added since follow the 38 keys.
-    EXPECT_EQ(Read(Config()),
-              QByteArray(kDefaults) +
-                  "KeepConnection=0\r\nSaveMsec=0\r\nPort=\r\nConnectAtStart=0\r\nPublishOn=0\r\n"
-                  "PublishUrl=\r\nPublishKeepPassword=0\r\nPublishPassword=\r\n");
+    EXPECT_EQ(
+        Read(Config()),
+        QByteArray(kDefaults) +
+            "KeepConnection=0\r\nSaveMsec=0\r\nPort=\r\nConnectAtStart=0\r\nPublishOn=0\r\n"
+            "PublishUrl=\r\nPublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n");
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -372,9 +373,9 @@ TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
     EXPECT_TRUE(
         saved.endsWith("ChartTime=10\r\nChartYmin=0\r\nChartYmax=0\r\nKeepConnection=0\r\n"
                        "SaveMsec=0\r\nPort=\r\nConnectAtStart=0\r\nPublishOn=0\r\nPublishUrl=\r\n"
-                       "PublishKeepPassword=0\r\nPublishPassword=\r\n"))
+                       "PublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n"))
         << saved.constData();
-    EXPECT_EQ(saved.count("="), 46);
+    EXPECT_EQ(saved.count("="), 47);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath("config.ini")));
 }
 

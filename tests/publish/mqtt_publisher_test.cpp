@@ -52,6 +52,18 @@ bool Contains(const std::vector<std::string>& notices, const std::string& part) 
     return false;
 }
 
+// The publisher's notices until one holds `part`, for at most ten seconds (a loaded machine
+// takes its time over a refused login or a TLS handshake).
+std::vector<std::string> NoticesUntil(MqttPublisher& publisher, const std::string& part) {
+    std::vector<std::string> notices;
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!Contains(notices, part) && std::chrono::steady_clock::now() < limit) {
+        for (std::string& n : publisher.TakeNotices()) notices.push_back(std::move(n));
+        std::this_thread::sleep_for(20ms);
+    }
+    return notices;
+}
+
 TEST(MqttPublisher, EveryMessageInOrderWithStatusAndInfo) {
     TestBroker broker;
     ASSERT_TRUE(broker.Running()) << broker.Log();
@@ -61,7 +73,7 @@ TEST(MqttPublisher, EveryMessageInOrderWithStatusAndInfo) {
         MqttPublisher publisher(To(broker.Port()));
         publisher.SetInfo("{\"port\":\"COM7\"}");
         for (int k = 0; k < 2000; ++k) publisher.PublishMeasurement(Numbered(k));
-        EXPECT_TRUE(publisher.Finish(10s));
+        EXPECT_TRUE(publisher.Finish(20s));
         EXPECT_EQ(publisher.Published(), 2000u);
         EXPECT_EQ(publisher.Dropped(), 0u);
         EXPECT_TRUE(Contains(publisher.TakeNotices(), "connected to mqtt://127.0.0.1:"));
@@ -130,8 +142,7 @@ TEST(MqttPublisher, RefusalsAreToldAndNothingIsLostSilently) {
     wrong.target.password = "zgadywane";
     MqttPublisher refused(wrong);
     for (int k = 0; k < 10; ++k) refused.PublishMeasurement(Numbered(k));
-    std::this_thread::sleep_for(1500ms);
-    std::vector<std::string> notices = refused.TakeNotices();
+    std::vector<std::string> notices = NoticesUntil(refused, "refused the connection");
     EXPECT_TRUE(Contains(notices, "refused the connection")) << ::testing::PrintToString(notices);
     EXPECT_EQ(refused.Published(), 0u);
     EXPECT_EQ(refused.Queued(), 10u);
@@ -143,12 +154,11 @@ TEST(MqttPublisher, RefusalsAreToldAndNothingIsLostSilently) {
     right.target.password = "tajne";
     MqttPublisher accepted(right);
     accepted.PublishMeasurement(Numbered(0));
-    EXPECT_TRUE(accepted.Finish(5s));
+    EXPECT_TRUE(accepted.Finish(15s));
     EXPECT_EQ(accepted.Published(), 1u);
 
     MqttPublisher nobody(To(TestBroker::FreePort()));
-    std::this_thread::sleep_for(300ms);
-    notices = nobody.TakeNotices();
+    notices = NoticesUntil(nobody, "cannot reach");
     EXPECT_TRUE(Contains(notices, "cannot reach")) << ::testing::PrintToString(notices);
 }
 
@@ -157,10 +167,13 @@ TEST(MqttPublisher, AFullQueueDropsTheOldestAndSaysSo) {
     options.queueMessages = 10;
     MqttPublisher publisher(options);
     for (int k = 0; k < 25; ++k) publisher.PublishMeasurement(Numbered(k));
-    std::this_thread::sleep_for(200ms);
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (publisher.Dropped() < 15 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(Contains(publisher.TakeNotices(), "the oldest are dropped"));
     EXPECT_EQ(publisher.Dropped(), 15u);
     EXPECT_EQ(publisher.Queued(), 10u);
-    EXPECT_TRUE(Contains(publisher.TakeNotices(), "the oldest are dropped"));
     publisher.Finish(0ms);
     EXPECT_EQ(publisher.Dropped(), 25u);
 }
@@ -191,14 +204,15 @@ TEST(MqttPublisher, TlsWithAPrivateAuthority) {
     options.target.caFile = (folder / "ca.crt").string();
     MqttPublisher trusted(options);
     trusted.PublishMeasurement(Numbered(0));
-    EXPECT_TRUE(trusted.Finish(5s)) << ::testing::PrintToString(trusted.TakeNotices());
+    EXPECT_TRUE(trusted.Finish(15s)) << ::testing::PrintToString(trusted.TakeNotices());
     EXPECT_EQ(trusted.Published(), 1u);
 
     options.target.caFile.clear();  // the system's authorities do not know the test's
     MqttPublisher untrusted(options);
     untrusted.PublishMeasurement(Numbered(0));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(Contains(untrusted.TakeNotices(), "cannot reach mqtts://localhost:"));
+    const std::vector<std::string> notices = NoticesUntil(untrusted, "cannot reach mqtts://");
+    EXPECT_TRUE(Contains(notices, "cannot reach mqtts://localhost:"))
+        << ::testing::PrintToString(notices);
     EXPECT_EQ(untrusted.Published(), 0u);
 }
 
