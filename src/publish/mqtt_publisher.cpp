@@ -129,6 +129,11 @@ void MqttPublisher::Run() {
         if (client_) {
             SendQueued();
             const int rc = mosquitto_loop(client_, 20, 1);
+            // Failing before the broker accepted (a TLS handshake that fails, a broker that
+            // does not answer) is said like a failed connect.
+            if (rc != MOSQ_ERR_SUCCESS && !online_ && !refused_) {
+                TellProblem("cannot reach " + options_.target.Url() + ": " + Problem(rc));
+            }
             if (rc != MOSQ_ERR_SUCCESS || refused_ || (!connected_ && online_)) Disconnected();
         }
         if (queue_.size() < options_.queueMessages / 2) droppingTold = false;
@@ -181,11 +186,14 @@ bool MqttPublisher::ConnectOnce() {
     if (rc == MOSQ_ERR_SUCCESS)
         rc = mosquitto_connect(client_, t.host.c_str(), t.port, kKeepAliveSeconds);
     if (rc == MOSQ_ERR_SUCCESS) return true;
-    const std::string problem = "cannot reach " + t.Url() + ": " + Problem(rc);
-    if (problem != lastProblem_) Notice(problem);
-    lastProblem_ = problem;
+    TellProblem("cannot reach " + t.Url() + ": " + Problem(rc));
     Disconnected();
     return false;
+}
+
+void MqttPublisher::TellProblem(const std::string& problem) {
+    if (problem != lastProblem_) Notice(problem);
+    lastProblem_ = problem;
 }
 
 void MqttPublisher::Disconnected() {
@@ -221,10 +229,8 @@ void MqttPublisher::SendQueued() {
 void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
     auto& p = *static_cast<MqttPublisher*>(self);
     if (rc != 0) {
-        const std::string problem = "the broker at " + p.options_.target.Url() +
-                                    " refused the connection: " + mosquitto_connack_string(rc);
-        if (problem != p.lastProblem_) p.Notice(problem);
-        p.lastProblem_ = problem;
+        p.TellProblem("the broker at " + p.options_.target.Url() +
+                      " refused the connection: " + mosquitto_connack_string(rc));
         p.refused_ = true;  // tried again after the back-off
         return;
     }

@@ -75,6 +75,8 @@ class MqttPublisher {
     void Disconnected();
     void SendQueued();
     void Notice(std::string text);
+    // A notice of why the broker cannot be used, unless it is the one told last.
+    void TellProblem(const std::string& problem);
     // Library callbacks, on the network thread.
     static void OnConnect(mosquitto* client, void* self, int rc);
     static void OnDisconnect(mosquitto* client, void* self, int rc);
