@@ -667,6 +667,7 @@ TEST_F(CliTest, PublishesEveryRecordedMeasurement) {
         const std::string record = "2014-05-30;08:05:59,000;" + std::to_string(i) + ";1,25;12,00;";
         ASSERT_EQ(lines[i + 1].rfind(record, 0), 0u) << lines[i + 1];
     }
+    ASSERT_TRUE(subscriber.WaitFor("lab/b1/status", 2, 10));
     EXPECT_EQ(subscriber.Payloads("lab/b1/status").back(), "offline");
     EXPECT_NE(subscriber.Payloads("lab/b1/info").back().find("\"firmware\":\"SIM1\""),
               std::string::npos);

@@ -85,8 +85,11 @@ TEST(MqttPublisher, EveryMessageInOrderWithStatusAndInfo) {
     ASSERT_TRUE(subscriber.WaitFor("lab/b1/status", 2, 5));
     EXPECT_EQ(subscriber.Payloads("lab/b1/status"),
               (std::vector<std::string>{"online", "offline"}));
-    EXPECT_EQ(subscriber.Payloads("lab/b1/info"),
-              (std::vector<std::string>{"{\"port\":\"COM7\"}"}));
+    // Published on connecting, and again should it change meanwhile: the same text here.
+    EXPECT_FALSE(subscriber.Payloads("lab/b1/info").empty());
+    for (const std::string& info : subscriber.Payloads("lab/b1/info")) {
+        EXPECT_EQ(info, "{\"port\":\"COM7\"}");
+    }
     // Retained: a subscriber coming later learns both at once.
     TestSubscriber later(broker.Port(), "lab/b1/+", "quorvel-later");
     ASSERT_TRUE(later.WaitFor("lab/b1/info", 1, 5));
