@@ -53,7 +53,11 @@ TestBroker::TestBroker(std::vector<std::string> configuration) {
     conf << "per_listener_settings false\n"
          << "persistence true\npersistence_location " << folder_.string() << "/\n"
          << "log_dest file " << (folder_ / "broker.log").string() << "\n"
-         << "listener " << port_ << " 127.0.0.1\n";
+         << "listener " << port_
+         << " 127.0.0.1\n"
+         // The test's subscriber is never where messages are lost: by default the broker
+         // keeps at most 1000 for a client that is slower than a burst.
+         << "max_queued_messages 0\nmax_inflight_messages 0\n";
     bool anonymous = true;
     for (const std::string& line : configuration) {
         conf << line << "\n";
