@@ -1,8 +1,10 @@
 #include "test_broker.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,8 +77,17 @@ TestBroker::~TestBroker() {
 
 bool TestBroker::Start() {
     if (pid_ > 0) return true;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // The broker goes with the test when the test dies (a sanitizer halting it, a
+        // timeout), and holds none of its output open, which would keep ctest waiting.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int output =
+            open((folder_ / "broker.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
         const std::string conf = (folder_ / "mosquitto.conf").string();
         execl("/usr/sbin/mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -128,7 +139,8 @@ TestSubscriber::TestSubscriber(int port, const std::string& filter, const std::s
 
 TestSubscriber::~TestSubscriber() {
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    // Not forced: a cancelled loop thread could leave a mutex of the client locked.
+    mosquitto_loop_stop(client_, false);
     mosquitto_destroy(client_);
 }
 
