@@ -55,7 +55,9 @@ class CsvRecorderTest : public ::testing::Test {
         recorder.Options().decimals = 3;
     }
     void TearDown() override {
-        recorder.CloseRecordFile();  // Windows keeps an open file from being removed
+        // Windows keeps an open file from being removed, and the writer thread closes it.
+        recorder.CloseRecordFile();
+        Settle(recorder);
         fs::remove_all(dir);
     }
 
