@@ -8,6 +8,12 @@
 #include <random>
 #include <utility>
 
+#include "publish/system_authorities.h"
+
+#ifdef _WIN32
+#include "platform/utf16_win.h"
+#endif
+
 namespace quorvel {
 namespace {
 
@@ -24,8 +30,19 @@ std::string MadeUpClientId() {
     return id;
 }
 
+const char* NullIfEmpty(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
+
 std::string Problem(int rc) {
-    if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+    if (rc == MOSQ_ERR_ERRNO) {
+#ifdef _WIN32
+        // On Windows libmosquitto leaves a Winsock error (from 10000 on) in errno, which
+        // strerror does not know.
+        if (errno >= 10000) return SystemErrorText(static_cast<unsigned long>(errno));
+#endif
+        return std::strerror(errno);
+    }
     return mosquitto_strerror(rc);
 }
 
@@ -179,9 +196,10 @@ bool MqttPublisher::ConnectOnce() {
     }
     int rc = mosquitto_will_set(client_, statusTopic_.c_str(), 7, "offline", 1, true);
     if (rc == MOSQ_ERR_SUCCESS && t.tls) {
-        rc = t.caFile.empty()
-                 ? mosquitto_tls_set(client_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
-                 : mosquitto_tls_set(client_, t.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+        SystemAuthorities authorities{t.caFile, {}};
+        if (t.caFile.empty()) authorities = FindSystemAuthorities();
+        rc = mosquitto_tls_set(client_, NullIfEmpty(authorities.file),
+                               NullIfEmpty(authorities.folder), nullptr, nullptr, nullptr);
     }
     if (rc == MOSQ_ERR_SUCCESS)
         rc = mosquitto_connect(client_, t.host.c_str(), t.port, kKeepAliveSeconds);

@@ -135,12 +135,26 @@ grep -q "port lost, waiting for it to return" "$work/err" || fail "no waiting me
 grep -q "connected again" "$work/err" || fail "no reconnect message: $(cat "$work/err")"
 echo "keep-connection: $records records in one file across the hang-up"
 
-# Published to the Linux broker (Debian's mosquitto on a free loopback port): every
-# measurement of the recording, in order, counted on the last line.
+# Published to the Linux broker (Debian's mosquitto on free loopback ports, one of them with
+# TLS under an authority made here): every measurement of the recording, in order, counted on
+# the last line.
+(cd "$work" &&
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Test-CA -keyout ca.key \
+        -out ca.crt &&
+    openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout server.key -out server.csr &&
+    printf 'subjectAltName=DNS:localhost,IP:127.0.0.1' > san.ext &&
+    openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 \
+        -extfile san.ext -out server.crt) > /dev/null 2>&1 || fail "no test authority"
 broker_port=""
 for _ in $(seq 20); do
     broker_port=$(shuf -i 20000-60000 -n 1)
-    printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$broker_port" > "$work/broker.conf"
+    tls_port=$((broker_port + 1))
+    printf 'listener %s 127.0.0.1\nlistener %s 127.0.0.1\ncafile %s\ncertfile %s\nkeyfile %s\n' \
+        "$broker_port" "$tls_port" "$work/ca.crt" "$work/server.crt" "$work/server.key" \
+        > "$work/broker.conf"
+    echo "allow_anonymous true" >> "$work/broker.conf"
+    # As root the broker would become the user mosquitto, who cannot read the test's key.
+    if [ "$(id -u)" -eq 0 ]; then echo "user root" >> "$work/broker.conf"; fi
     /usr/sbin/mosquitto -c "$work/broker.conf" > "$work/broker.log" 2>&1 &
     broker_pid=$!
     sleep 0.5
@@ -158,8 +172,29 @@ stop_module
 wait "$sub_pid"
 expect_eq "$(sed -n 's/.*"seq":\([0-9]*\).*/\1/p' "$work/sub" | tr '\n' ' ')" \
     "$(seq -s ' ' 0 199) " "measurements at the broker"
-kill "$broker_pid" 2>/dev/null
 echo "publish: $(wc -l < "$work/sub") measurements at the broker"
+
+# TLS: trusted with the authority given, refused without it (Windows' own roots do not hold
+# the test's).
+timeout 60 mosquitto_sub -p "$broker_port" -t lab/tls/measurement -q 1 -C 50 > "$work/sub" &
+sub_pid=$!
+sleep 0.5
+start_module --rate 100
+out=$(cli record --port COM7 --file "Z:$work/t.csv" --frames 50 --columns counter \
+      --publish "mqtts://localhost:$tls_port/lab/tls" --publish-ca "Z:$work/ca.crt")
+[[ "$(tail -1 <<< "$out")" =~ \ pub=50\ dropped=0$ ]] ||
+    fail "publish with TLS: $out $(cat "$work/err")"
+wait "$sub_pid"
+expect_eq "$(grep -c '"seq"' "$work/sub")" "50" "measurements at the broker through TLS"
+out=$(cli record --port COM7 --file "Z:$work/u.csv" --frames 20 --columns counter \
+      --publish "mqtts://localhost:$tls_port/lab/tls")
+stop_module
+[[ "$(tail -1 <<< "$out")" =~ \ pub=0\ dropped=20$ ]] ||
+    fail "TLS without the authority: $out $(cat "$work/err")"
+grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls" "$work/err" ||
+    fail "TLS refusal not said: $(cat "$work/err")"
+kill "$broker_pid" 2>/dev/null
+echo "publish: 50 measurements through TLS; an unknown authority refused"
 
 # A missing port: the component's message with the system's text.
 cli monitor --port COM8 > "$work/out"

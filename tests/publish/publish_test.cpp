@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <thread>
 
 #include "publish/measurement_message.h"
 #include "publish/publish_target.h"
+#include "publish/system_authorities.h"
 
 namespace quorvel {
 namespace {
@@ -85,6 +87,28 @@ TEST(MeasurementMessage, TheOffsetFromUtcFollowsSummerTime) {
         unsetenv("TZ");
     }
     tzset();
+}
+#endif
+
+#ifdef _WIN32
+// Windows keeps its authorities in a certificate store: TLS without --publish-ca gets them as
+// a file of whole PEM certificates, one for each the root store holds.
+TEST(SystemAuthorities, WindowsRootStoreAsAFile) {
+    const SystemAuthorities authorities = FindSystemAuthorities();
+    if (authorities.file.empty()) GTEST_SKIP() << "this system's root store is empty";
+    std::ifstream in(authorities.file, std::ios::binary);
+    std::string line;
+    int begun = 0;
+    int ended = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("-----BEGIN CERTIFICATE-----", 0) == 0) {
+            EXPECT_EQ(begun++, ended);
+        } else if (line.rfind("-----END CERTIFICATE-----", 0) == 0) {
+            EXPECT_EQ(++ended, begun);
+        }
+    }
+    EXPECT_GT(ended, 0);
+    EXPECT_EQ(begun, ended);
 }
 #endif
 
