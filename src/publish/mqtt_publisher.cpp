@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include "publish/system_authorities.h"
@@ -149,7 +150,7 @@ void MqttPublisher::Run() {
             // Failing before the broker accepted (a TLS handshake that fails, a broker that
             // does not answer) is said like a failed connect.
             if (rc != MOSQ_ERR_SUCCESS && !online_ && !refused_) {
-                TellProblem("cannot reach " + options_.target.Url() + ": " + Problem(rc));
+                TellNotReached(rc);
             }
             if (rc != MOSQ_ERR_SUCCESS || refused_ || (!connected_ && online_)) Disconnected();
         }
@@ -190,6 +191,8 @@ bool MqttPublisher::ConnectOnce() {
     mosquitto_connect_callback_set(client_, &MqttPublisher::OnConnect);
     mosquitto_disconnect_callback_set(client_, &MqttPublisher::OnDisconnect);
     mosquitto_publish_callback_set(client_, &MqttPublisher::OnPublish);
+    mosquitto_log_callback_set(client_, &MqttPublisher::OnLog);
+    libraryError_.clear();
     if (!t.user.empty()) {
         mosquitto_username_pw_set(client_, t.user.c_str(),
                                   t.password.empty() ? nullptr : t.password.c_str());
@@ -200,13 +203,27 @@ bool MqttPublisher::ConnectOnce() {
         if (t.caFile.empty()) authorities = FindSystemAuthorities();
         rc = mosquitto_tls_set(client_, NullIfEmpty(authorities.file),
                                NullIfEmpty(authorities.folder), nullptr, nullptr, nullptr);
+        // The one argument that can be wrong: a file it could not open.
+        if (rc == MOSQ_ERR_INVAL) libraryError_ = "cannot read " + authorities.file;
     }
     if (rc == MOSQ_ERR_SUCCESS)
         rc = mosquitto_connect(client_, t.host.c_str(), t.port, kKeepAliveSeconds);
     if (rc == MOSQ_ERR_SUCCESS) return true;
-    TellProblem("cannot reach " + t.Url() + ": " + Problem(rc));
+    TellNotReached(rc);
     Disconnected();
     return false;
+}
+
+void MqttPublisher::TellNotReached(int rc) {
+    std::string reason = Problem(rc);
+    // The library's result says only that TLS failed or that an argument was wrong; what
+    // failed (a certificate that does not verify, an authority file that cannot be read) it
+    // has logged, or its call told.
+    if (!libraryError_.empty()) {
+        if (reason.ends_with('.')) reason.pop_back();
+        reason += ": " + libraryError_;
+    }
+    TellProblem("cannot reach " + options_.target.Url() + ": " + reason);
 }
 
 void MqttPublisher::TellProblem(const std::string& problem) {
@@ -242,6 +259,20 @@ void MqttPublisher::SendQueued() {
         if (rc != MOSQ_ERR_SUCCESS) break;
         ++handedOver_;
     }
+}
+
+void MqttPublisher::OnLog(mosquitto*, void* self, int level, const char* text) {
+    auto& p = *static_cast<MqttPublisher*>(self);
+    if (level != MOSQ_LOG_ERR || !p.libraryError_.empty()) return;
+    // "Error: Unable to load CA certificates, check cafile ..." or
+    // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed".
+    std::string_view error = text;
+    if (const size_t routine = error.rfind("::"); routine != std::string_view::npos) {
+        error.remove_prefix(routine + 2);
+    } else if (error.starts_with("Error: ")) {
+        error.remove_prefix(7);
+    }
+    p.libraryError_ = error;
 }
 
 void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {

@@ -77,10 +77,13 @@ class MqttPublisher {
     void Notice(std::string text);
     // A notice of why the broker cannot be used, unless it is the one told last.
     void TellProblem(const std::string& problem);
+    // That the broker cannot be reached, with the library's result `rc` in words.
+    void TellNotReached(int rc);
     // Library callbacks, on the network thread.
     static void OnConnect(mosquitto* client, void* self, int rc);
     static void OnDisconnect(mosquitto* client, void* self, int rc);
     static void OnPublish(mosquitto* client, void* self, int mid);
+    static void OnLog(mosquitto* client, void* self, int level, const char* text);
 
     Options options_;
     std::string measurementTopic_;
@@ -104,6 +107,7 @@ class MqttPublisher {
     bool online_ = false;    // connected and accepted, until the connection is lost
     bool refused_ = false;   // the broker answered the connection with a refusal
     std::string lastProblem_;
+    std::string libraryError_;  // the first error the library logged for this client
     std::chrono::milliseconds backOff_{500};
     std::chrono::steady_clock::time_point nextAttempt_{};
 

@@ -210,13 +210,25 @@ TEST(MqttPublisher, TlsWithAPrivateAuthority) {
     EXPECT_TRUE(trusted.Finish(15s)) << ::testing::PrintToString(trusted.TakeNotices());
     EXPECT_EQ(trusted.Published(), 1u);
 
-    options.target.caFile.clear();  // the system's authorities do not know the test's
-    MqttPublisher untrusted(options);
-    untrusted.PublishMeasurement(Numbered(0));
-    const std::vector<std::string> notices = NoticesUntil(untrusted, "cannot reach mqtts://");
-    EXPECT_TRUE(Contains(notices, "cannot reach mqtts://localhost:"))
-        << ::testing::PrintToString(notices);
-    EXPECT_EQ(untrusted.Published(), 0u);
+    // What failed is said: the system's authorities do not know the test's; a file that is
+    // not there holds none.
+    const struct {
+        std::string caFile;
+        std::string reason;
+    } refusals[] = {
+        {"", "A TLS error occurred: certificate verify failed"},
+        {(folder / "none.crt").string(),
+         "Invalid function arguments provided: cannot read " + (folder / "none.crt").string()}};
+    for (const auto& refusal : refusals) {
+        options.target.caFile = refusal.caFile;
+        MqttPublisher untrusted(options);
+        untrusted.PublishMeasurement(Numbered(0));
+        const std::vector<std::string> notices = NoticesUntil(untrusted, "cannot reach mqtts://");
+        EXPECT_TRUE(Contains(notices, "cannot reach mqtts://localhost:" + std::to_string(tlsPort) +
+                                          "/lab/b1: " + refusal.reason))
+            << ::testing::PrintToString(notices);
+        EXPECT_EQ(untrusted.Published(), 0u);
+    }
 }
 
 }  // namespace
