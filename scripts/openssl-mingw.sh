@@ -3,7 +3,7 @@
 # package: static libssl and libcrypto for libmosquitto's TLS. The newest version the archive
 # gives the source of, so the security fixes Debian carries come with it. Cached outside the
 # work tree ($QUORVEL_OPENSSL_MINGW, by default /var/cache/quorvel/openssl-mingw) and skipped
-# when the cache holds a build of a version the archive offers. About 10 minutes on two
+# when the cache holds a build of a version the archive offers. About two minutes on two
 # cores. Prints the prefix on its last line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
