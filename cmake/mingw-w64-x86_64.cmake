@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (the POSIX thread model, which
 # std::thread needs). Programs are linked statically, so they run without the MinGW DLLs,
-# and the tests run under Wine (scripts/wine-run.sh).
+# and the tests run under Wine (scripts/wine-test-run.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -12,7 +12,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-test-run.sh)
 # A Qt built for Windows (scripts/qt-mingw.sh) is found under its prefix too.
 if(DEFINED ENV{QUORVEL_QT_MINGW_PREFIX})
     list(APPEND CMAKE_FIND_ROOT_PATH $ENV{QUORVEL_QT_MINGW_PREFIX})
