@@ -358,15 +358,27 @@ void TFMain::BuildStatusBar() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
+    const auto addPanel = [this](int width) {
+        auto* panel = new QLabel(StatusBar);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (width > 0) {
+            panel->setFixedWidth(width);
+        } else {
+            // What the others leave: never more, so none of them is squeezed.
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
+        StatusBar->addWidget(panel, width > 0 ? 0 : 1);
+        return panel;
+    };
     const int widths[3] = {180, 80, 120};
-    for (int i = 0; i < 3; ++i) {
-        statusPanels_[i] = new QLabel(StatusBar);
-        statusPanels_[i]->setFixedWidth(widths[i]);
-        statusPanels_[i]->setFrameShape(QFrame::Panel);
-        statusPanels_[i]->setFrameShadow(QFrame::Sunken);
-        StatusBar->addWidget(statusPanels_[i]);
-    }
+    for (int i = 0; i < 3; ++i) statusPanels_[i] = addPanel(widths[i]);
     statusPanels_[0]->setText(Text("Rozłączony"));
+    // Publishing to a broker, shown only while it is on, in the room left (a word when the
+    // options are open; its hint says it all).
+    QLabel* publishStatus = addPanel(0);
+    publishStatus->setObjectName(QStringLiteral("PublishStatus"));
+    publish_->SetStatusPanel(publishStatus);
 }
 
 }  // namespace quorvel

@@ -60,9 +60,8 @@ void PublishPanel::Restart() {
     if (publishing_) publishing_->Publisher().Finish(std::chrono::seconds(1));
     publishing_.reset();
     lastNotice_.clear();
-    state_->setStyleSheet(QString());
     if (!on_->isChecked()) {
-        state_->clear();
+        Paint({}, {}, {}, false);
         return;
     }
     std::string error;
@@ -70,9 +69,8 @@ void PublishPanel::Restart() {
     auto target = ParsePublishUrl(url_->text().trimmed().toStdString(), error,
                                   password_->text().toStdString());
     if (!target) {
-        state_->setText(Text("Błędny adres: %1").arg(QString::fromStdString(error)));
-        state_->setToolTip(state_->text());
-        state_->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
+        const QString state = Text("Błędny adres: %1").arg(QString::fromStdString(error));
+        Paint(state, Text("MQTT: błąd"), state, true);
         return;
     }
     if (target->password != password_->text().toStdString()) {
@@ -93,11 +91,28 @@ void PublishPanel::Tick() {
     for (const std::string& notice : publisher.TakeNotices()) {
         lastNotice_ = QString::fromStdString(notice);
     }
-    state_->setText(StateText());
-    state_->setToolTip(lastNotice_);
-    state_->setStyleSheet(publisher.Dropped() > 0 || !publisher.Connected()
-                              ? QStringLiteral("color: rgb(203, 29, 33);")
-                              : QString());
+    // The status bar has room for a word; its hint has the panel's state and the last reason.
+    QString brief = publisher.Connected() ? Text("MQTT: OK") : Text("MQTT: brak");
+    if (publisher.Dropped() > 0) brief = Text("MQTT: straty");
+    Paint(StateText(), brief, lastNotice_, publisher.Dropped() > 0 || !publisher.Connected());
+}
+
+void PublishPanel::SetStatusPanel(QLabel* panel) {
+    status_ = panel;
+    status_->hide();  // until publishing is switched on
+}
+
+void PublishPanel::Paint(const QString& state, const QString& brief, const QString& hint,
+                         bool troubled) {
+    const QString colour = troubled ? QStringLiteral("color: rgb(203, 29, 33);") : QString();
+    state_->setText(state);
+    state_->setToolTip(hint);
+    state_->setStyleSheet(colour);
+    if (!status_) return;
+    status_->setText(brief);
+    status_->setToolTip(hint.isEmpty() || hint == state ? state : state + '\n' + hint);
+    status_->setStyleSheet(colour);
+    status_->setVisible(!brief.isEmpty());
 }
 
 QString PublishPanel::StateText() const {

@@ -37,15 +37,21 @@ class PublishPanel final : public QObject {
     void Finish();
     bool Publishing() const { return publishing_ != nullptr; }
     QString StateText() const;
+    // The status bar's panel that tells, while publishing is on, how it goes (messages lost
+    // above all), whichever panel is open; hidden while publishing is off.
+    void SetStatusPanel(QLabel* panel);
 
   private:
     void Restart();
+    // The state on the panel and, briefer, in the status bar; red when `troubled`.
+    void Paint(const QString& state, const QString& brief, const QString& hint, bool troubled);
 
     QCheckBox* on_ = nullptr;
     QLineEdit* url_ = nullptr;
     QLineEdit* password_ = nullptr;
     QCheckBox* keepPassword_ = nullptr;
     QLabel* state_ = nullptr;
+    QLabel* status_ = nullptr;
     std::function<PublishInfo()> info_;
     std::unique_ptr<LinkPublishing> publishing_;
     QString lastNotice_;

@@ -326,6 +326,9 @@ TEST_F(MainWindowTest, PublishesToABrokerFromTheMorePanel) {
     ASSERT_TRUE(Wait([&] {
         return Find<QLabel>("PublishState")->text().startsWith(QStringLiteral("Połączony"));
     }));
+    // The status bar says it too, whichever panel is open.
+    EXPECT_TRUE(Find<QLabel>("PublishStatus")->isVisibleTo(window.get()));
+    EXPECT_EQ(Find<QLabel>("PublishStatus")->text(), QStringLiteral("MQTT: OK"));
     const std::string first = subscriber.Payloads("lab/okno/measurement").front();
     EXPECT_EQ(first.find("{\"time\":\""), 0u) << first;
     EXPECT_NE(first.find("\"seq\":0,"), std::string::npos) << first;
@@ -338,6 +341,10 @@ TEST_F(MainWindowTest, PublishesToABrokerFromTheMorePanel) {
     Find<QLineEdit>("PublishUrl")->setText(QStringLiteral("http://nie-mqtt/x"));
     Q_EMIT Find<QLineEdit>("PublishUrl")->editingFinished();
     EXPECT_TRUE(Find<QLabel>("PublishState")->text().startsWith(QStringLiteral("Błędny adres")));
+    EXPECT_EQ(Find<QLabel>("PublishStatus")->text(), QStringLiteral("MQTT: błąd"));
+    Find<QCheckBox>("PublishOn")->setChecked(false);
+    EXPECT_FALSE(Find<QLabel>("PublishStatus")->isVisibleTo(window.get()));
+    Find<QCheckBox>("PublishOn")->setChecked(true);
     Find<QLineEdit>("PublishUrl")->setText(QStringLiteral("mqtt://127.0.0.1/lab/okno"));
     window.reset();
     QFile file(dir.filePath("config.ini"));
@@ -349,6 +356,28 @@ TEST_F(MainWindowTest, PublishesToABrokerFromTheMorePanel) {
         << saved.constData();
     EXPECT_TRUE(subscriber.WaitFor("lab/okno/status", 2, 10));
     EXPECT_EQ(subscriber.Payloads("lab/okno/status").back(), "offline");
+}
+
+// A broker away longer than the queue lasts (five messages here): the losses show in the
+// status bar, red, whichever panel is open, as records that cannot be written do.
+TEST_F(MainWindowTest, PublishedMessagesLostShowInTheStatusBar) {
+    window.reset();
+    QFile config(dir.filePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[Options]\r\nPublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" +
+                 QByteArray::number(TestBroker::FreePort()) + "/lab/x\r\nPublishQueue=5\r\n");
+    config.close();
+    OpenWindow();
+    auto* status = Find<QLabel>("PublishStatus");
+    EXPECT_TRUE(status->isVisibleTo(window.get()));
+    ConnectToDemo();
+    ASSERT_TRUE(Wait([&] { return status->text() == QStringLiteral("MQTT: straty"); }));
+    EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("rgb(203, 29, 33)")));
+    // The hint: how many, and why.
+    EXPECT_TRUE(status->toolTip().startsWith(QStringLiteral("Brak połączenia, czeka ")))
+        << status->toolTip().toStdString();
+    EXPECT_TRUE(status->toolTip().contains(QStringLiteral(", utracono ")))
+        << status->toolTip().toStdString();
 }
 #endif
 
