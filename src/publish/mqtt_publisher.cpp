@@ -9,8 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "publish/system_authorities.h"
-
 #ifdef _WIN32
 #include "platform/utf16_win.h"
 #endif
@@ -199,8 +197,11 @@ bool MqttPublisher::ConnectOnce() {
     }
     int rc = mosquitto_will_set(client_, statusTopic_.c_str(), 7, "offline", 1, true);
     if (rc == MOSQ_ERR_SUCCESS && t.tls) {
-        SystemAuthorities authorities{t.caFile, {}};
-        if (t.caFile.empty()) authorities = FindSystemAuthorities();
+        // The system's are found once (on Windows that writes its store out to a file),
+        // not at every attempt to reconnect.
+        if (t.caFile.empty() && !systemAuthorities_) systemAuthorities_ = FindSystemAuthorities();
+        const SystemAuthorities authorities =
+            t.caFile.empty() ? *systemAuthorities_ : SystemAuthorities{t.caFile, {}};
         rc = mosquitto_tls_set(client_, NullIfEmpty(authorities.file),
                                NullIfEmpty(authorities.folder), nullptr, nullptr, nullptr);
         // The one argument that can be wrong: a file it could not open.

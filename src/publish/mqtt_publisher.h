@@ -7,11 +7,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "publish/publish_target.h"
+#include "publish/system_authorities.h"
 
 struct mosquitto;
 
@@ -108,6 +110,7 @@ class MqttPublisher {
     bool refused_ = false;   // the broker answered the connection with a refusal
     std::string lastProblem_;
     std::string libraryError_;  // the first error the library logged for this client
+    std::optional<SystemAuthorities> systemAuthorities_;  // for TLS without a named authority
     std::chrono::milliseconds backOff_{500};
     std::chrono::steady_clock::time_point nextAttempt_{};
 
