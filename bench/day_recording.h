@@ -23,25 +23,20 @@ inline std::string DayRecording() {
     if (!error && size > static_cast<uintmax_t>(kRecords) * 40) {
         return path.string();
     }
-    struct Stepping final : Clock {
-        LocalDateTime Now() const override {
-            const long second = index / 100;
-            return {2026,
-                    12,
-                    11,
-                    static_cast<int>(second / 3600),
-                    static_cast<int>(second / 60 % 60),
-                    static_cast<int>(second % 60),
-                    0};
-        }
-        long index = 0;
-    } clock;
-    CsvRecorder recorder(clock, RegionalSettings::Polish());
+    CsvRecorder recorder(RegionalSettings::Polish());
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
     std::fwrite(kCsvHeader.data(), 1, kCsvHeader.size(), file);
-    for (; clock.index < kRecords; ++clock.index) {
-        const double t = clock.index / 100.0;
+    for (long index = 0; index < kRecords; ++index) {
+        const double t = index / 100.0;
+        const long second = index / 100;
         MeasurementSet m;
+        m.Time = {2026,
+                  12,
+                  11,
+                  static_cast<int>(second / 3600),
+                  static_cast<int>(second / 60 % 60),
+                  static_cast<int>(second % 60),
+                  0};
         m.Ch1 = static_cast<float>(5 + 4.5 * std::sin(t / 600));
         m.Ch2 = static_cast<float>(12 + 6 * std::cos(t / 7) + std::sin(t * 3));
         m.Fx1 = m.Ch1 + m.Ch2;

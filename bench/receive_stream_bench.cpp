@@ -61,7 +61,7 @@ void BM_ReceiveStream(benchmark::State& state) {
     for (auto _ : state) {
         const uint8_t* p = stream.bytes.data();
         for (uint32_t n : stream.deliveries) {
-            receiver.scComAfterReceive(nullptr, p, n);
+            receiver.scComAfterReceive(nullptr, p, n, {});
             p += n;
         }
     }

@@ -24,8 +24,7 @@ std::string BenchFile(const char* name) {
 void BM_RecordMeasurement(benchmark::State& state) {
     const std::string path = BenchFile("quorvel-bench-record.csv");
     std::filesystem::remove(path);
-    SystemClock clock;
-    CsvRecorder recorder(clock, RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
+    CsvRecorder recorder(RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
                          RecordQueue{.waitWhenFull = true});
     recorder.file_name_editChange(path);
     recorder.save_buttonClick();
@@ -33,7 +32,7 @@ void BM_RecordMeasurement(benchmark::State& state) {
     NoFields fields;
     FrameInterpreter interpreter(measurements, fields, recorder, RegionalSettings::Polish());
     const auto frame = MakeMeasurementFrame(1.25f, 12.0f, 13.25f, -10.75f, 0, 1);
-    for (auto _ : state) interpreter.ProcessFrame(frame.data(), frame.size());
+    for (auto _ : state) interpreter.ProcessFrame(frame.data(), frame.size(), SystemClock().Now());
     recorder.WaitForWriter(std::chrono::minutes(1));
     recorder.save_buttonClick();
     state.SetItemsProcessed(state.iterations());

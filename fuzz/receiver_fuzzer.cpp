@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t step = 1 + (control >> 3) * 37;  // 1 .. 1148 bytes per delivery
     for (size_t i = 0; i < size; i += step) {
         const size_t n = step < size - i ? step : size - i;
-        receiver.scComAfterReceive(nullptr, data + i, static_cast<uint32_t>(n));
+        receiver.scComAfterReceive(nullptr, data + i, static_cast<uint32_t>(n), {});
         Check(receiver.FramePos() <= 24);
         if (receiver.RxState() == ReceiverState::Collect) {
             Check(receiver.FramePos() < receiver.FrameLength());

@@ -127,7 +127,7 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
         PaintRecordingHealth();
     };
     link_->OnMeasurement = [this](const MeasurementSet& m) {
-        if (publish_) publish_->Measured(m, link_->recorder.LineTime());
+        if (publish_) publish_->Measured(m);
     };
     link_->recorder.OnFileMadeAnew = [this](uint64_t rewritten) {
         recordNotice_ = Text(

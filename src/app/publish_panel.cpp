@@ -52,8 +52,8 @@ void PublishPanel::Save(AppOptions& options) const {
     options.publishQueue = static_cast<int32_t>(queueMessages_);
 }
 
-void PublishPanel::Measured(const MeasurementSet& m, const LocalDateTime& when) {
-    if (publishing_) publishing_->Measured(m, when);
+void PublishPanel::Measured(const MeasurementSet& m) {
+    if (publishing_) publishing_->Measured(m);
 }
 
 void PublishPanel::Restart() {

@@ -30,7 +30,7 @@ class PublishPanel final : public QObject {
 
     void Load(const AppOptions& options);
     void Save(AppOptions& options) const;
-    void Measured(const MeasurementSet& m, const LocalDateTime& when);
+    void Measured(const MeasurementSet& m);
     // Once a second: what the publisher found, its counters, the info.
     void Tick();
     // The end of the program: the queue sent for at most a few seconds, "offline".

@@ -272,7 +272,7 @@ int CliRunner::Monitor(const CliOptions& o) {
     bool measured = false;
     link_->OnMeasurement = [&](const MeasurementSet& m) {
         measured = true;
-        if (publishing_) publishing_->Measured(m, link_->recorder.LineTime());
+        if (publishing_) publishing_->Measured(m);
     };
     THiResTimer show(loop_, 0.04);
     show.SetNeedSynchronization(true);
@@ -329,7 +329,7 @@ int CliRunner::Record(const CliOptions& o) {
         // The frame that completes the count is the last one recorded (and published), even
         // when more came in the same delivery.
         if (o.frames && frames >= *o.frames) return;
-        if (publishing_) publishing_->Measured(m, recorder.LineTime());
+        if (publishing_) publishing_->Measured(m);
         if (o.frames && ++frames == *o.frames) stopRecording();
     };
     THiResTimer flush(loop_, 1.0);

@@ -6,8 +6,8 @@ namespace quorvel {
 
 DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& clock,
                        const RegionalSettings& regional)
-    : recorder(clock, regional),
-      com(gui),
+    : recorder(regional),
+      com(gui, clock),
       commands(state, *this, regional),
       interpreter(measurements, fields_, *this, regional),
       receiver(state, interpreter),
@@ -20,7 +20,7 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     com.SetStreamProtocol(TStreamProtocol::spNone);
     com.AddBuiltInPort(BuiltInPort{kDemoPortName, kDemoPortNumber, [] { return OpenDemoPort(); }});
     com.OnAfterReceive = [this](TscBaseIO* c, const uint8_t* buffer, uint32_t received) {
-        receiver.scComAfterReceive(c, buffer, received);
+        receiver.scComAfterReceive(c, buffer, received, com.ReceivedAt());
     };
 }
 

@@ -46,6 +46,7 @@ class FirmwareWatch final : public ParamFieldSink {
 
 class DeviceLink : private MeasurementRecorder, private Transmitter {
   public:
+    // `clock` stamps every frame as the port reads it.
     DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& clock,
                const RegionalSettings& regional);
     DeviceLink(const DeviceLink&) = delete;

@@ -23,7 +23,8 @@ std::string FirmwareText(const uint8_t* frame) {
     return text;
 }
 
-void FrameInterpreter::ProcessFrame(const uint8_t* frame, size_t /*length*/) {
+void FrameInterpreter::ProcessFrame(const uint8_t* frame, size_t /*length*/,
+                                    const LocalDateTime& receivedAt) {
     if (frame[2] != kTypeRead) return;
     const auto code = static_cast<ParamCode>(frame[3]);
     const auto integer = static_cast<uint32_t>(UnpackInt32(frame, 4));
@@ -36,6 +37,7 @@ void FrameInterpreter::ProcessFrame(const uint8_t* frame, size_t /*length*/) {
         measurements_.Fx2 = UnpackFloat(frame, 16);
         measurements_.Ch1Mode = frame[20] & 7;
         measurements_.Ch2Mode = frame[21] & 7;
+        measurements_.Time = receivedAt;
         recorder_.RecordMeasurement(measurements_);
         return;
     }

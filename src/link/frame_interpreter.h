@@ -41,7 +41,8 @@ class FrameInterpreter final : public FrameHandler {
           recorder_(recorder),
           regional_(std::move(regional)) {}
 
-    void ProcessFrame(const uint8_t* frame, size_t length) override;
+    void ProcessFrame(const uint8_t* frame, size_t length,
+                      const LocalDateTime& receivedAt) override;
 
   private:
     MeasurementSet& measurements_;

@@ -2,8 +2,8 @@
 
 namespace quorvel {
 
-void FrameReceiver::scComAfterReceive(TscBaseIO* /*Com*/, const uint8_t* Buffer,
-                                      uint32_t Received) {
+void FrameReceiver::scComAfterReceive(TscBaseIO* /*Com*/, const uint8_t* Buffer, uint32_t Received,
+                                      const LocalDateTime& receivedAt) {
     if (!link_.Connected) return;
     for (uint32_t i = 0; i < Received; ++i) {
         const uint8_t b = Buffer[i];
@@ -42,7 +42,7 @@ void FrameReceiver::scComAfterReceive(TscBaseIO* /*Com*/, const uint8_t* Buffer,
                 frameBuffer_[framePos_++] = b;
                 if (framePos_ == frameLength_) {
                     try {
-                        FrameComplete();
+                        FrameComplete(receivedAt);
                     } catch (...) {
                         // A failing handler costs the rest of this delivery, never the
                         // receiver's consistency.
@@ -55,13 +55,13 @@ void FrameReceiver::scComAfterReceive(TscBaseIO* /*Com*/, const uint8_t* Buffer,
     }
 }
 
-void FrameReceiver::FrameComplete() {
+void FrameReceiver::FrameComplete(const LocalDateTime& receivedAt) {
     const auto bodyLength = static_cast<uint16_t>(framePos_ - 2);
     const uint16_t computed = ComputeCrc(frameBuffer_, bodyLength);
     const auto received =
         static_cast<uint16_t>(frameBuffer_[bodyLength] << 8 | frameBuffer_[bodyLength + 1]);
     if (computed == received) {
-        handler_.ProcessFrame(frameBuffer_, framePos_);
+        handler_.ProcessFrame(frameBuffer_, framePos_, receivedAt);
         ++link_.Stats.RateFrames;
         rxState_ = ReceiverState::WaitSync1;
         ++link_.Stats.RxFrames;

@@ -5,6 +5,7 @@
 
 #include "link/frame_codec.h"
 #include "link/link_state.h"
+#include "regional/date_time_text.h"
 
 namespace quorvel {
 
@@ -22,7 +23,9 @@ enum class ReceiverState : uint8_t {
 class FrameHandler {
   public:
     virtual ~FrameHandler() = default;
-    virtual void ProcessFrame(const uint8_t* frame, size_t length) = 0;
+    // `receivedAt`: when the delivery that completed the frame was read from the port.
+    virtual void ProcessFrame(const uint8_t* frame, size_t length,
+                              const LocalDateTime& receivedAt) = 0;
 };
 
 // Turns the byte stream from the port into checked frames. A frame may be split over any
@@ -39,7 +42,10 @@ class FrameReceiver {
     // delivery is parsed in full whatever its size: the component may hand over up to its
     // receive buffer (8192 bytes) at once when the GUI thread has fallen behind, and those
     // bytes hold measurements that the recorder must not lose. No error escapes.
-    void scComAfterReceive(TscBaseIO* Com, const uint8_t* Buffer, uint32_t Received);
+    // `receivedAt` is when the port's receive thread read the bytes: the time of every frame
+    // that the delivery completes.
+    void scComAfterReceive(TscBaseIO* Com, const uint8_t* Buffer, uint32_t Received,
+                           const LocalDateTime& receivedAt);
 
     // Before each attempt to connect: forget any frame cut off by the last disconnect.
     void Reset() { rxState_ = ReceiverState::WaitSync1; }
@@ -51,7 +57,7 @@ class FrameReceiver {
     const uint8_t* FrameBuffer() const { return frameBuffer_; }
 
   private:
-    void FrameComplete();
+    void FrameComplete(const LocalDateTime& receivedAt);
 
     LinkState& link_;
     FrameHandler& handler_;

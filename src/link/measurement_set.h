@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
+#include "regional/date_time_text.h"
+
 namespace quorvel {
 
-// The latest measurement frame, decoded. No time stamp: readers always take the latest
-// values, and the set keeps them across disconnects.
+// The latest measurement frame, decoded, with the time it was read from the port (taken on
+// the receive thread, with the clock the recorder writes). Every consumer takes that time;
+// none reads the clock again. The set keeps its values across disconnects.
 struct MeasurementSet {
     float Ch1 = 0;        // "Wejście 1"
     float Ch2 = 0;        // "Wejście 2"
@@ -13,6 +16,7 @@ struct MeasurementSet {
     float Fx2 = 0;        // "Funkcja 2"
     uint8_t Ch1Mode = 0;  // 0 "0~10V", 1 "0~20mA", 2 "4~20mA", 3 "POTI"; 4..7 unnamed
     uint8_t Ch2Mode = 0;
+    LocalDateTime Time;  // when the frame was read
 };
 
 // The recorder's per-measurement step, run once for every measurement frame right after

@@ -148,19 +148,15 @@ bool TakePictures(const QString& folder) {
 // (recorded again after it, with a header of its own).
 std::string BenchDay(const QString& folder) {
     const std::string path = QDir(folder).filePath(QStringLiteral("zapis-doby.csv")).toStdString();
-    struct Stepping final : Clock {
-        LocalDateTime Now() const override { return FromLocalSeconds(t); }
-        double t = LocalSeconds({2026, 12, 11, 0, 0, 0, 0});
-    } clock;
+    const double start = LocalSeconds({2026, 12, 11, 0, 0, 0, 0});
     // Made faster than any disk takes it: the recorder waits for the disk rather than lose.
-    CsvRecorder recorder(clock, RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
+    CsvRecorder recorder(RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
                          RecordQueue{.waitWhenFull = true});
     recorder.file_name_editChange(path);
     recorder.save_buttonClick();
-    const double start = clock.t;
     bool stopped = false;
     for (int i = 0; i < 86400 * 5; ++i) {
-        clock.t = start + i * 0.2;
+        const double t = start + i * 0.2;
         const double hours = i * 0.2 / 3600;
         if (hours >= 12 && hours < 12.5) {
             stopped = true;
@@ -174,6 +170,7 @@ std::string BenchDay(const QString& folder) {
         m.Ch2 = static_cast<float>(12 + 4 * std::cos(hours * std::numbers::pi / 3));
         m.Fx1 = m.Ch1 + m.Ch2;
         m.Fx2 = static_cast<float>(m.Ch2 - m.Ch1);
+        m.Time = FromLocalSeconds(t);
         recorder.RecordMeasurement(m);
     }
     recorder.save_buttonClick();

@@ -9,16 +9,16 @@
 
 namespace quorvel {
 
-// The measurements of one run of a link, published: each stamped with the clock reading
-// its record line carries and numbered from 0, the numbers going on across reconnects of
+// The measurements of one run of a link, published: each with the time it was read (the
+// time its record line carries) and numbered from 0, the numbers going on across reconnects of
 // the port and of the broker, so that a subscriber sees any gap.
 class LinkPublishing {
   public:
     explicit LinkPublishing(MqttPublisher::Options options) : publisher_(std::move(options)) {}
 
-    void Measured(const MeasurementSet& m, const LocalDateTime& when) {
+    void Measured(const MeasurementSet& m) {
         publisher_.PublishMeasurement(
-            MeasurementJson(m, sequence_++, IsoTime(when, UtcOffsetMinutes(when))));
+            MeasurementJson(m, sequence_++, IsoTime(m.Time, UtcOffsetMinutes(m.Time))));
     }
     MqttPublisher& Publisher() { return publisher_; }
     uint64_t Measurements() const { return sequence_; }

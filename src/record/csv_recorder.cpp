@@ -36,7 +36,7 @@ void CsvRecorder::RecordMeasurement(const MeasurementSet& measurements) {
 }
 
 uint8_t CsvRecorder::BuildRecordLine(const MeasurementSet& m) {
-    lineTime_ = clock_.Now();
+    lineTime_ = m.Time;
     return FormatRecordLine(recordLine_, options_, lineTime_, measurementCounter_,
                             {m.Ch1, m.Ch2, m.Fx1, m.Fx2}, regional_);
 }

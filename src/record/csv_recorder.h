@@ -51,7 +51,7 @@ struct RecorderCaptions {
 // Writes one semicolon-separated line per measurement frame while recording is on, with
 // seven optional columns, and splits the recording into part files on request.
 //
-// The line is made, and stamped with the clock, as the frame comes; a writer thread of its
+// The line is made as the frame comes, with the time the frame was read; a writer thread of its
 // own takes it to the file (RecordWriter), so that the receive path never waits for a disk.
 // Lost records are never silent: the owner hears when records start being lost (a write that
 // failed, a push to the disk that failed, a queue that a stalled disk let fill up) and when
@@ -62,20 +62,20 @@ struct RecorderCaptions {
 class CsvRecorder final : public MeasurementRecorder {
   public:
     // `file` stands in for the operating system's file (tests).
-    CsvRecorder(const Clock& clock, RegionalSettings regional,
-                std::unique_ptr<RecordFile> file = std::make_unique<OsRecordFile>(),
-                RecordQueue queue = {})
-        : clock_(clock), regional_(std::move(regional)), writer_(std::move(file), queue) {}
+    explicit CsvRecorder(RegionalSettings regional,
+                         std::unique_ptr<RecordFile> file = std::make_unique<OsRecordFile>(),
+                         RecordQueue queue = {})
+        : regional_(std::move(regional)), writer_(std::move(file), queue) {}
 
     RecorderOptions& Options() { return options_; }
 
     void RecordMeasurement(const MeasurementSet& measurements) override;
 
-    // Fills RecordLine from the set and one clock reading; returns how many columns were
+    // Fills RecordLine from the set and its time; returns how many columns were
     // filled (a column that cannot be written as single bytes holds "---" and does not count).
     uint8_t BuildRecordLine(const MeasurementSet& measurements);
     const std::string& RecordLine() const { return recordLine_; }
-    // The clock reading of the last measurement, which its record line carries.
+    // The time of the last measurement, which its record line carries.
     const LocalDateTime& LineTime() const { return lineTime_; }
 
     void AppendRecord(const std::string& fileName, std::string_view line);
@@ -149,7 +149,6 @@ class CsvRecorder final : public MeasurementRecorder {
     void SetFailing(bool& failure, bool on, const std::string& reason);
     void CountLost(uint64_t records);
 
-    const Clock& clock_;
     RegionalSettings regional_;
     RecorderOptions options_;
 
@@ -161,7 +160,7 @@ class CsvRecorder final : public MeasurementRecorder {
     std::string writeFailure_;
     uint64_t lostRecords_ = 0;
     uint64_t lostInFailure_ = 0;
-    LocalDateTime lineTime_;  // the clock reading of recordLine_
+    LocalDateTime lineTime_;  // the time of recordLine_'s measurement
     struct HeldRecord {
         std::string fileName;
         std::string line;

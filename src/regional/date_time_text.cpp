@@ -73,6 +73,11 @@ int UtcOffsetMinutes(const LocalDateTime& when) {
     return static_cast<int>(std::lround((LocalSeconds(whole) - static_cast<double>(utc)) / 60));
 }
 
+const SystemClock& SystemClock::Shared() {
+    static const SystemClock clock;
+    return clock;
+}
+
 LocalDateTime SystemClock::Now() const {
     using namespace std::chrono;
     const auto now = system_clock::now();

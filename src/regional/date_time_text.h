@@ -34,9 +34,12 @@ class Clock {
     virtual LocalDateTime Now() const = 0;
 };
 
+// The system's clock; safe to read from any thread.
 class SystemClock final : public Clock {
   public:
     LocalDateTime Now() const override;
+    // One for whoever needs the system's clock and is given no other.
+    static const SystemClock& Shared();
 };
 
 // Formats a date-time picture. Letters are case-blind: y/yy two-digit year, yyy/yyyy

@@ -4,7 +4,8 @@
 
 namespace quorvel {
 
-TscCustomSerialComm::TscCustomSerialComm(GuiThread& gui) : TscCustomComm(gui) {
+TscCustomSerialComm::TscCustomSerialComm(GuiThread& gui, const Clock& clock)
+    : TscCustomComm(gui, clock) {
     SetComPort(TComPort::cpCOM1);
     SetBaudRate(19200);
     SetByteSize(8);

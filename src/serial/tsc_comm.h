@@ -21,7 +21,7 @@ struct BuiltInPort {
 // that follows the device's name (see EnumSerialPorts). Built-in ports come last.
 class TscCustomSerialComm : public TscCustomComm {
   public:
-    explicit TscCustomSerialComm(GuiThread& gui);
+    explicit TscCustomSerialComm(GuiThread& gui, const Clock& clock = SystemClock::Shared());
 
     uint16_t ComPortNo() const { return fComPortNo; }
     // Closes an open port, takes the number, reopens under the new name, tells listeners.
@@ -58,7 +58,8 @@ class TscCustomSerialComm : public TscCustomComm {
 // The component the main window and the command line own, configured by them.
 class TscComm final : public TscCustomSerialComm {
   public:
-    explicit TscComm(GuiThread& gui) : TscCustomSerialComm(gui) {}
+    explicit TscComm(GuiThread& gui, const Clock& clock = SystemClock::Shared())
+        : TscCustomSerialComm(gui, clock) {}
 };
 
 }  // namespace quorvel

@@ -11,7 +11,8 @@ constexpr std::chrono::milliseconds kKeepConnectionPeriod{2000};
 
 }  // namespace
 
-TscCustomComm::TscCustomComm(GuiThread& gui) : gui_(gui), keepTimer_(gui, kKeepConnectionPeriod) {
+TscCustomComm::TscCustomComm(GuiThread& gui, const Clock& clock)
+    : gui_(gui), clock_(clock), keepTimer_(gui, kKeepConnectionPeriod) {
     // Settings no property sets come from the system's default configuration of COM1.
     LoadDefaultLineConfig(CommCfg);
     CommCfg.DCBlength = 28;
@@ -68,6 +69,10 @@ void TscCustomComm::DoOpen() {
     fDevice->ClearError(cleared);
     fDevice->Setup(CommCfg, fBufferInSize, fBufferOutSize, fCommTimeouts);
     SetTraceStates(fTraceStates);
+    // What the device sent while the port was closed waited in its input: the frames of
+    // seconds ago are not measurements of now. Dropped before anything is read.
+    fDevice->Purge();
+    takesInput_.store(HasReceiver() || (fTraceStates & tsRxChar));
     // The queue exists before either thread, so an event that comes at once is kept: no
     // pause is needed for the threads to get going.
     StartThreads();
@@ -107,7 +112,7 @@ void TscCustomComm::CloseDevice(bool Purge) {
 void TscCustomComm::StartThreads() {
     StopThreads();
     MsgThread = std::make_unique<TMsgThread>(*this, queue_, gui_);
-    CommThread = std::make_unique<TCommThread>(*this, *fDevice, queue_, gui_);
+    CommThread = std::make_unique<TCommThread>(*this, *fDevice, queue_, gui_, clock_);
 }
 
 void TscCustomComm::StopThreads() {
@@ -127,43 +132,65 @@ void TscCustomComm::ProcessCommEvent(const CommEvent& event) {
     ++processing_;
     // Whether the bytes are taken: with nobody to hand them to they stay queued.
     const bool reads = HasReceiver() || (fTraceStates & tsRxChar);
+    takesInput_.store(reads);
     try {
         if (event.kind == CommEvent::Lost) {
             lostError_ = event.error;
             PortLost();
-        } else if (!fDevice->ClearError(Stat)) {
-            // the port can no longer be asked: the event is dropped
-        } else if (Stat.errors == kPortLostErrors) {
-            lostError_ = {PortErrorKind::DeviceLost, 0, "all line errors at once"};
-            PortLost();
-        } else if (Stat.errors != 0) {
-            DoCommError(Stat.errors, kNoSystemError, Stat.state);
+        } else if (event.asked) {
+            DeliverTaken(event);
         } else {
-            if ((event.mask & EV_RXCHAR) && Stat.inQueue > 0) {
-                if (reads) {
-                    do {
-                        const auto n =
-                            static_cast<uint32_t>(std::min<size_t>(Stat.inQueue, glBuffer.size()));
-                        if (!fDevice->Read(glBuffer.data(), n)) break;
-                        fTotalReceived += n;
-                        DoReceive(glBuffer.data(), n);
-                        // The handler may have closed the port.
-                        if (!IsHandleValid() || !fDevice->ClearError(Stat)) break;
-                    } while (Stat.inQueue > 0);
-                }
-                // With nobody to hand them to, the bytes stay queued for a later reader.
-            }
-            if ((event.mask & EV_TXEMPTY) && (fTraceStates & tsTxEmpty) && OnAfterSend) {
-                OnAfterSend(this);
-            }
-            const TTraceStates states = TraceStatesOf(event.mask);
-            if (states != 0) DoTraceState(states);
+            ReadHere(event, reads);
         }
     } catch (const std::exception& e) {
         DoFatalError(kPortErrorCode, kNoDetail, kShowOnly, e.what());
     }
-    if (IsHandleValid()) fDevice->InputDrained(reads);
     --processing_;
+}
+
+void TscCustomComm::DeliverTaken(const CommEvent& event) {
+    Stat = event.stat;
+    if (!event.bytes.empty()) {
+        Deliver(event.bytes.data(), static_cast<uint32_t>(event.bytes.size()), event.receivedAt);
+        if (!IsHandleValid()) return;  // the handler closed the port
+    }
+    ActOnEvent(event.mask);
+}
+
+void TscCustomComm::ReadHere(const CommEvent& event, bool reads) {
+    if (!fDevice->ClearError(Stat)) return;  // the port can no longer be asked: dropped
+    if (Stat.errors == 0 && (event.mask & EV_RXCHAR) && Stat.inQueue > 0 && reads) {
+        do {
+            const auto n = static_cast<uint32_t>(std::min<size_t>(Stat.inQueue, glBuffer.size()));
+            if (!fDevice->Read(glBuffer.data(), n)) break;
+            Deliver(glBuffer.data(), n, clock_.Now());
+            // The handler may have closed the port.
+            if (!IsHandleValid() || !fDevice->ClearError(Stat)) break;
+        } while (Stat.inQueue > 0);
+        // With nobody to hand them to, the bytes stay queued for a later reader.
+    }
+    if (!IsHandleValid()) return;
+    ActOnEvent(event.mask);
+    if (IsHandleValid()) fDevice->InputDrained(reads);
+}
+
+void TscCustomComm::Deliver(const uint8_t* bytes, uint32_t count, const LocalDateTime& at) {
+    fTotalReceived += count;
+    receivedAt_ = at;
+    DoReceive(bytes, count);
+}
+
+void TscCustomComm::ActOnEvent(uint32_t mask) {
+    if (Stat.errors == kPortLostErrors) {
+        lostError_ = {PortErrorKind::DeviceLost, 0, "all line errors at once"};
+        PortLost();
+    } else if (Stat.errors != 0) {
+        DoCommError(Stat.errors, kNoSystemError, Stat.state);
+    } else {
+        if ((mask & EV_TXEMPTY) && (fTraceStates & tsTxEmpty) && OnAfterSend) OnAfterSend(this);
+        const TTraceStates states = TraceStatesOf(mask);
+        if (states != 0) DoTraceState(states);
+    }
 }
 
 void TscCustomComm::PortLost() {

@@ -29,15 +29,22 @@ inline constexpr uint8_t kNoLineState = 0;
 // A communication port: line settings, buffers, time-outs, the two worker threads, sending
 // and receiving.
 //
+// Every open flushes what waited in the port's input before it: bytes the device sent while
+// nobody had the port open are never taken for new ones.
+//
 // Thread safety: every operation is called on the GUI thread. While the port is open the
-// comm event thread waits for port events and queues them, and the message thread has the
-// GUI thread process each one (ProcessCommEvent) and waits for it; so OnAfterReceive and
-// the other events run on the GUI thread, one at a time, never beside an operation. The
-// worker threads read only IsHandleValid. Closing waits for them while serving the
-// synchronous calls, so it never deadlocks and no delivery follows once Active reads false.
+// comm event thread waits for port events, reads the bytes that came and stamps them with
+// the clock's time (ReceivedAt), and queues them, never waiting for the GUI thread; the
+// message thread has the GUI thread process each event (ProcessCommEvent) and waits for it;
+// so OnAfterReceive and the other events run on the GUI thread, one at a time, never beside
+// an operation. The worker threads read only IsHandleValid and TakesInput, and count what a
+// full queue refused (LostInput). Closing waits for them while serving the synchronous
+// calls, so it never deadlocks and no delivery follows once Active reads false.
 class TscCustomComm : public TscBaseIO {
   public:
-    explicit TscCustomComm(GuiThread& gui);
+    // `clock` stamps the bytes as they are read; it must outlive the component and be safe
+    // to read from the receive thread.
+    explicit TscCustomComm(GuiThread& gui, const Clock& clock = SystemClock::Shared());
     ~TscCustomComm() override;
 
     bool Active() const { return IsHandleValid(); }
@@ -100,6 +107,15 @@ class TscCustomComm : public TscBaseIO {
     uint32_t ReadyForRead();
     uint32_t NotYetSend();
     uint32_t TotalReceived() const { return fTotalReceived; }
+    // During OnAfterReceive: when the receive thread read the bytes being delivered.
+    const LocalDateTime& ReceivedAt() const { return receivedAt_; }
+    // Bytes read from the port that the queue to the GUI thread could not take (the GUI
+    // thread was held up for longer than the queue holds), since the component was made.
+    uint64_t LostInput() const { return lostInput_.load(); }
+    // The receive thread's side: whether it reads the bytes (somebody takes them), and what
+    // it could not queue.
+    bool TakesInput() const { return takesInput_.load(); }
+    void CountLostInput(uint32_t bytes) { lostInput_.fetch_add(bytes); }
     uint32_t TotalSent() const { return fTotalSent; }
     size_t ReceiveBufferSize() const { return glBuffer.size(); }
 
@@ -133,9 +149,20 @@ class TscCustomComm : public TscBaseIO {
     void ApplyDcb();
     void ApplyTimeouts();
     void ClearDeviceBuffers();
+    // The receive thread read the bytes and asked the port: they are handed on with their
+    // time, then what the port said is acted on.
+    void DeliverTaken(const CommEvent& event);
+    // Asks the port and reads on this thread (nobody took the bytes when they came).
+    void ReadHere(const CommEvent& event, bool reads);
+    void Deliver(const uint8_t* bytes, uint32_t count, const LocalDateTime& at);
+    void ActOnEvent(uint32_t mask);
 
+    const Clock& clock_;
     std::unique_ptr<SerialDriver> fDevice;  // the open port, until its threads are gone
     std::atomic<bool> handleValid_{false};
+    std::atomic<bool> takesInput_{false};
+    std::atomic<uint64_t> lostInput_{0};
+    LocalDateTime receivedAt_;
     Dcb CommCfg;
     TStreamProtocol fProtocol = TStreamProtocol::spHardware;
     bool fRS485Mode = false;

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             options.faults.seed = static_cast<uint32_t>(std::strtoul(argv[++i], &end, 10));
         } else if (arg == "--values" && hasValue) {
             // Every frame carries these four values, inputs in 0~10V and 4~20mA.
-            quorvel::MeasurementSet m{0, 0, 0, 0, 0, 2};
+            quorvel::MeasurementSet m{0, 0, 0, 0, 0, 2, {}};
             float* fields[4] = {&m.Ch1, &m.Ch2, &m.Fx1, &m.Fx2};
             const char* p = argv[++i];
             for (int k = 0; k < 4; ++k) {

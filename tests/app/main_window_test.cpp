@@ -405,7 +405,7 @@ TEST_F(MainWindowTest, RecordsThatCannotBeWrittenAreShown) {
 TEST_F(MainWindowTest, RecordingSurvivesAPulledCable) {
     PtyModuleServer::Options options;
     options.rate = 50;
-    options.constant = MeasurementSet{1, 2, 3, 4, 0, 0};
+    options.constant = MeasurementSet{1, 2, 3, 4, 0, 0, {}};
     auto first = std::make_unique<PtyModuleServer>(options);
     std::string error;
     ASSERT_TRUE(first->Start(error)) << error;

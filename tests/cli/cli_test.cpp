@@ -44,7 +44,7 @@ std::string LastLine(const std::string& text) {
     return trimmed.substr(trimmed.rfind('\n') + 1);
 }
 
-const MeasurementSet kConstant{1.25f, 12.0f, 13.25f, -10.75f, 0, 2};
+const MeasurementSet kConstant{1.25f, 12.0f, 13.25f, -10.75f, 0, 2, {}};
 
 struct Cli {
     int Run(std::vector<std::string> args) {
@@ -173,6 +173,26 @@ TEST_F(CliTest, RecordsEveryColumnWithCorruptedFramesCounted) {
     ASSERT_TRUE(std::regex_match(last, counters, std::regex(R"(rx=(\d+) tx=1 err=(\d+))"))) << last;
     EXPECT_GE(std::stoi(counters[1]), 26);  // 25 measurements and the firmware answer
     EXPECT_GT(std::stoi(counters[2]), 0);
+}
+
+// Frames that waited in the port before it was opened are not measurements of now: a
+// module streaming at 100 Hz for 1.5 s before the connect gives a one-second recording of
+// about 100 records, not the 150 stale ones first, stamped with the connect's millisecond.
+TEST_F(CliTest, FramesThatWaitedInThePortAreNotRecorded) {
+    PtyModuleServer::Options options;
+    options.rate = 100;
+    auto module = Module(options);
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_GT(module->FramesSent(), 100u);
+    const std::string file = Path("stale.csv");
+    ASSERT_EQ(cli.Run({"record", "--port", module->SlavePath(), "--file", file, "--seconds", "1",
+                       "--columns", "counter"}),
+              kExitOk)
+        << cli.err;
+    const std::string content = ReadFile(file);
+    const auto records = std::count(content.begin(), content.end(), '\n') - 1;
+    EXPECT_GT(records, 0);
+    EXPECT_LT(records, 125);
 }
 
 TEST_F(CliTest, RecordsColumnSubsetsIntoPartFiles) {
@@ -489,7 +509,7 @@ TEST_F(CliTest, KeepConnectionTellsWhatCameBack) {
         PtyModuleServer::Options then = options;
         if (row.otherModule) {
             then.firmware = "SIM2";
-            then.constant = MeasurementSet{2.5f, 0, 0, 0, 0, 0};
+            then.constant = MeasurementSet{2.5f, 0, 0, 0, 0, 0, {}};
         } else {
             then.streaming = false;
         }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "control/device_link.h"
 #include "link/frame_builder.h"
@@ -172,6 +174,63 @@ TEST(ConnectionControl, DisconnectClosesTheRecordingButKeepsItOn) {
     EXPECT_EQ(content.find(kCsvHeader), 0u);
     EXPECT_NE(content.find(kCsvHeader, 1), std::string::npos);  // a second header
     fs::remove(file);
+}
+
+// The milliseconds of the day of each record's GODZINA (hh:mm:ss,mmm), in file order.
+std::vector<int> RecordTimes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<int> times;
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        int h = 0, m = 0, sec = 0, ms = 0;
+        if (std::sscanf(line.c_str(), ";%d:%d:%d,%d;", &h, &m, &sec, &ms) == 4) {
+            times.push_back(((h * 60 + m) * 60 + sec) * 1000 + ms);
+        }
+    }
+    return times;
+}
+
+// Every frame is stamped where it is read: a GUI thread held up for two seconds (a long
+// export, a dialog) moves no record's time. The records of those seconds keep the module's
+// spacing of 10 ms instead of a gap followed by a burst stamped with one millisecond.
+TEST(ConnectionControl, AHeldUpGuiThreadMovesNoRecordedTime) {
+    Station s;
+    std::random_device seed;
+    const fs::path file = fs::temp_directory_path() / ("quorvel-times-" + std::to_string(seed()));
+    s.link.recorder.Options().saveDate = false;
+    s.link.recorder.Options().saveMsec = true;
+    s.ChooseDemo();
+    s.link.connection.ConnectButtonClick("Symulator");
+    ASSERT_TRUE(s.link.state.Connected);
+    s.link.commands.WriteParamInt(pcUart, 100);
+    s.loop.RunFor(300ms);
+    s.link.recorder.file_name_editChange(file.string());
+    s.link.recorder.save_buttonClick();
+    s.loop.RunFor(500ms);
+    std::this_thread::sleep_for(2s);  // the GUI thread busy elsewhere
+    s.loop.RunFor(500ms);
+    s.link.recorder.save_buttonClick();
+    ASSERT_TRUE(s.link.recorder.WaitForWriter(std::chrono::seconds(10)));
+    s.link.connection.ConnectButtonClick("Symulator");
+    const std::vector<int> times = RecordTimes(file);
+    fs::remove(file);
+    ASSERT_GT(times.size(), 200u);  // the two seconds' records are there
+    int longestGap = 0;
+    int repeats = 0;
+    int longestRun = 1;
+    int run = 1;
+    for (size_t i = 1; i < times.size(); ++i) {
+        const int gap = times[i] - times[i - 1];
+        longestGap = std::max(longestGap, gap);
+        run = gap == 0 ? run + 1 : 1;
+        repeats += gap == 0;
+        longestRun = std::max(longestRun, run);
+    }
+    // A loaded machine may read two frames at once now and then; never two seconds' worth.
+    EXPECT_LT(longestGap, 500);
+    EXPECT_LE(longestRun, 5);
+    EXPECT_LT(repeats, static_cast<int>(times.size()) / 10);
 }
 
 #ifndef _WIN32

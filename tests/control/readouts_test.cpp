@@ -8,7 +8,7 @@ namespace {
 TEST(Readouts, UnitsFollowTheInputModes) {
     const RegionalSettings polish = RegionalSettings::Polish();
     Readouts readouts;
-    MeasurementSet m{4.99f, 12.5f, 12.5f, -2.7f, 0, 1};
+    MeasurementSet m{4.99f, 12.5f, 12.5f, -2.7f, 0, 1, {}};
     EXPECT_EQ(
         readouts.Texts(m, 3, {}, polish),
         (std::array<std::string, 4>{"4,990 [V]", "12,500 [mA]", "12,500 [...]", "-2,700 [...]"}));
@@ -22,7 +22,7 @@ TEST(Readouts, UnitsFollowTheInputModes) {
 
 TEST(Readouts, ModeOutsideTheListBeforeAnyUnitShowsNone) {
     Readouts readouts;
-    const MeasurementSet m{1, 2, 3, 4, 6, 7};
+    const MeasurementSet m{1, 2, 3, 4, 6, 7, {}};
     EXPECT_EQ(readouts.Texts(m, 1, {}, RegionalSettings::Polish())[0], "1,0 []");
 }
 

@@ -37,6 +37,9 @@ class RecorderLog final : public MeasurementRecorder {
     bool fail = false;
 };
 
+// When the port's receive thread read the frame.
+const LocalDateTime kReadAt{2026, 12, 13, 9, 30, 15, 125};
+
 struct Interpreter {
     MeasurementSet measurements;
     FieldLog fields;
@@ -45,7 +48,7 @@ struct Interpreter {
 
     template <typename Frame>
     void Process(const Frame& frame) {
-        interpreter.ProcessFrame(frame.data(), frame.size());
+        interpreter.ProcessFrame(frame.data(), frame.size(), kReadAt);
     }
 };
 
@@ -113,6 +116,7 @@ TEST(FrameInterpreter, MeasurementUpdatesTheSetThenRecordsOnce) {
     ASSERT_EQ(it.recorder.seen.size(), 1u);
     EXPECT_EQ(it.recorder.seen[0].Fx2, -10.75f);  // the recorder sees the updated set
     EXPECT_EQ(it.recorder.seen[0].Ch2Mode, 3);
+    EXPECT_EQ(LocalSeconds(it.recorder.seen[0].Time), LocalSeconds(kReadAt));  // when read
     EXPECT_TRUE(it.fields.calls.empty());
 }
 
@@ -136,7 +140,7 @@ TEST(FrameInterpreter, RecorderErrorReachesTheReceiverWhichDropsTheDelivery) {
         const auto f = MakeMeasurementFrame(float(i), 0, 0, 0, 0, 0);
         stream.insert(stream.end(), f.begin(), f.end());
     }
-    receiver.scComAfterReceive(nullptr, stream.data(), uint32_t(stream.size()));
+    receiver.scComAfterReceive(nullptr, stream.data(), uint32_t(stream.size()), kReadAt);
     EXPECT_EQ(it.recorder.seen.size(), 1u);
     EXPECT_EQ(link.Stats.RxFrames, 0u);
     EXPECT_EQ(receiver.RxState(), ReceiverState::WaitSync1);

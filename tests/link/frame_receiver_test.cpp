@@ -21,7 +21,7 @@ void Append(Bytes& to, const Frame& frame) {
 // Keeps every frame it is handed; throws for frames of one chosen code.
 class FrameLog final : public FrameHandler {
   public:
-    void ProcessFrame(const uint8_t* frame, size_t length) override {
+    void ProcessFrame(const uint8_t* frame, size_t length, const LocalDateTime&) override {
         if (frame[3] == throwOnCode) throw std::runtime_error("field rejected the value");
         frames.emplace_back(frame, frame + length);
     }
@@ -36,12 +36,12 @@ struct Link {
 
     Link() { state.Connected = true; }
     void Deliver(const Bytes& bytes) {
-        receiver.scComAfterReceive(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        receiver.scComAfterReceive(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()), {});
     }
     void DeliverInPieces(const Bytes& bytes, size_t piece) {
         for (size_t i = 0; i < bytes.size(); i += piece) {
             const size_t n = std::min(piece, bytes.size() - i);
-            receiver.scComAfterReceive(nullptr, bytes.data() + i, static_cast<uint32_t>(n));
+            receiver.scComAfterReceive(nullptr, bytes.data() + i, static_cast<uint32_t>(n), {});
         }
     }
 };
@@ -256,7 +256,7 @@ TEST(FrameReceiver, AgreesWithAnIndependentModelOnRandomStreams) {
         for (size_t i = 0; i < stream.size();) {
             const size_t n =
                 std::min<size_t>(1 + random() % (round % 2 ? 8192 : 40), stream.size() - i);
-            link.receiver.scComAfterReceive(nullptr, stream.data() + i, uint32_t(n));
+            link.receiver.scComAfterReceive(nullptr, stream.data() + i, uint32_t(n), {});
             i += n;
         }
         const ModelCounts expected = Model(stream);

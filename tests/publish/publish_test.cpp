@@ -54,7 +54,7 @@ TEST(PublishTarget, UrlsAndTheirMistakes) {
 }
 
 TEST(MeasurementMessage, JsonOfAMeasurement) {
-    MeasurementSet m{5.0f, 4.8f, 9.8f, 0.2f, 0, 2};
+    MeasurementSet m{5.0f, 4.8f, 9.8f, 0.2f, 0, 2, {}};
     EXPECT_EQ(MeasurementJson(m, 7, IsoTime({2026, 12, 12, 17, 4, 26, 123}, 60)),
               "{\"time\":\"2026-12-12T17:04:26.123+01:00\",\"seq\":7,\"in1\":5,\"in2\":4.8,"
               "\"fx1\":9.8,\"fx2\":0.2,\"mode1\":\"0~10V\",\"mode2\":\"4~20mA\"}");

@@ -24,13 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FixedClock final : public Clock {
-  public:
-    LocalDateTime Now() const override { return now; }
+// The time the measurements are read at: the recorder writes what each one carries.
+struct FixedClock {
     LocalDateTime now{2014, 5, 30, 8, 5, 59, 250};
 };
 
-const MeasurementSet kSample{1.25f, 12.0f, 13.25f, -10.75f, 0, 0};
+const MeasurementSet kSample{1.25f, 12.0f, 13.25f, -10.75f, 0, 0, {2014, 5, 30, 8, 5, 59, 250}};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,6 +60,10 @@ class CsvRecorderTest : public ::testing::Test {
         fs::remove_all(dir);
     }
 
+    MeasurementSet Stamped(MeasurementSet m) const {
+        m.Time = clock.now;
+        return m;
+    }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     void StartRecording(const std::string& name) {
         recorder.file_name_editChange(Path(name));
@@ -69,7 +72,7 @@ class CsvRecorderTest : public ::testing::Test {
     void Record(int count, float ch1 = 1.25f) {
         MeasurementSet m = kSample;
         m.Ch1 = ch1;
-        for (int i = 0; i < count; ++i) recorder.RecordMeasurement(m);
+        for (int i = 0; i < count; ++i) recorder.RecordMeasurement(Stamped(m));
     }
     // LICZNIK values of the data lines of a file.
     std::vector<int> Counters(const std::string& name) const {
@@ -85,7 +88,7 @@ class CsvRecorderTest : public ::testing::Test {
 
     fs::path dir;
     FixedClock clock;
-    CsvRecorder recorder{clock, RegionalSettings::Polish()};
+    CsvRecorder recorder{RegionalSettings::Polish()};
 };
 
 TEST_F(CsvRecorderTest, HeaderBytes) {
@@ -123,11 +126,11 @@ TEST_F(CsvRecorderTest, LinesForColumnChoices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CsvRecorder recorder(clock, RegionalSettings::Polish());
+        CsvRecorder recorder(RegionalSettings::Polish());
         recorder.Options() = c.options;
         recorder.file_name_editChange(Path("x.csv"));
-        for (uint32_t i = 0; i < c.counter; ++i) recorder.RecordMeasurement(kSample);
-        EXPECT_EQ(recorder.BuildRecordLine(kSample), c.filled);
+        for (uint32_t i = 0; i < c.counter; ++i) recorder.RecordMeasurement(Stamped(kSample));
+        EXPECT_EQ(recorder.BuildRecordLine(Stamped(kSample)), c.filled);
         EXPECT_EQ(recorder.RecordLine(), c.line);
     }
 }
@@ -135,14 +138,14 @@ TEST_F(CsvRecorderTest, LinesForColumnChoices) {
 TEST_F(CsvRecorderTest, ColumnThatCannotBeWrittenAsBytesHoldsDashes) {
     RegionalSettings arabic = RegionalSettings::Polish();
     arabic.decimalSeparator = "\xD9\xAB";  // U+066B, beyond single bytes
-    CsvRecorder recorder(clock, arabic);
-    EXPECT_EQ(recorder.BuildRecordLine(kSample), 3);
+    CsvRecorder recorder(arabic);
+    EXPECT_EQ(recorder.BuildRecordLine(Stamped(kSample)), 3);
     EXPECT_EQ(recorder.RecordLine(), "2014-05-30;08:05:59;0;---;---;---;---;\r\n");
     recorder.Options() =
         RecorderOptions{false, false, false, true, false, false, false, false, false, 2};
     recorder.file_name_editChange(Path("never.csv"));
     recorder.save_buttonClick();
-    recorder.RecordMeasurement(kSample);  // nothing could be filled: nothing written
+    recorder.RecordMeasurement(Stamped(kSample));  // nothing could be filled: nothing written
     EXPECT_FALSE(fs::exists(Path("never.csv")));
 }
 
@@ -186,14 +189,14 @@ TEST_F(CsvRecorderTest, NotRecordingStillCountsButTouchesNoDisk) {
 TEST_F(CsvRecorderTest, SplittingEveryTenRecords) {
     for (bool clear : {false, true}) {
         SCOPED_TRACE(clear ? "clear_cnt" : "counting on");
-        CsvRecorder recorder(clock, RegionalSettings::Polish());
+        CsvRecorder recorder(RegionalSettings::Polish());
         recorder.Options().cutFile = true;
         recorder.Options().clearCnt = clear;
         recorder.file_cntChange(0);
         const std::string name = clear ? "cleared.csv" : "counted.csv";
         recorder.file_name_editChange(Path(name));
         recorder.save_buttonClick();
-        for (int i = 0; i < 20; ++i) recorder.RecordMeasurement(kSample);
+        for (int i = 0; i < 20; ++i) recorder.RecordMeasurement(Stamped(kSample));
         recorder.CloseRecordFile();
         Settle(recorder);
         const std::string stem = clear ? "cleared" : "counted";
@@ -517,7 +520,7 @@ TEST_F(CsvRecorderTest, ADiskThatFailsAfterTheWrite) {
     auto owned = std::make_unique<TestDiskFile>(std::make_shared<TestDiskFile::Threads>(),
                                                 std::chrono::milliseconds(0));
     TestDiskFile& disk = *owned;
-    CsvRecorder failing(clock, RegionalSettings::Polish(), std::move(owned));
+    CsvRecorder failing(RegionalSettings::Polish(), std::move(owned));
     std::vector<std::string> told;
     failing.OnWriteFailing = [&] { told.push_back("failing: " + failing.WriteFailure()); };
     failing.OnWritingAgain = [&] {
@@ -526,14 +529,14 @@ TEST_F(CsvRecorderTest, ADiskThatFailsAfterTheWrite) {
     failing.file_name_editChange(Path("dying.csv"));
     failing.save_buttonClick();
     disk.failing = true;
-    for (int i = 0; i < 5; ++i) failing.RecordMeasurement(kSample);
+    for (int i = 0; i < 5; ++i) failing.RecordMeasurement(Stamped(kSample));
     EXPECT_TRUE(failing.PushNow(std::chrono::seconds(10), nullptr));
     EXPECT_TRUE(failing.WriteFailing());
     EXPECT_EQ(failing.LostRecords(), 5u);
     EXPECT_EQ(failing.SetRecording().status, std::string("Zapis: błąd zapisu"));
     // Records written meanwhile do not end the failure: only a push that goes through.
     disk.failing = false;
-    for (int i = 0; i < 2; ++i) failing.RecordMeasurement(kSample);
+    for (int i = 0; i < 2; ++i) failing.RecordMeasurement(Stamped(kSample));
     EXPECT_TRUE(failing.WriteFailing());
     EXPECT_TRUE(failing.PushNow(std::chrono::seconds(10), nullptr));
     EXPECT_FALSE(failing.WriteFailing());
@@ -561,10 +564,10 @@ TEST_F(CsvRecorderTest, AStuckDiskIsWaitedForAndItsRecordsCounted) {
                                                std::chrono::milliseconds(2500));
     const std::weak_ptr<bool> alive = file->alive;
     {
-        CsvRecorder stuck(clock, RegionalSettings::Polish(), std::move(file));
+        CsvRecorder stuck(RegionalSettings::Polish(), std::move(file));
         stuck.file_name_editChange(Path("stuck.csv"));
         stuck.save_buttonClick();
-        for (int i = 0; i < 3; ++i) stuck.RecordMeasurement(kSample);
+        for (int i = 0; i < 3; ++i) stuck.RecordMeasurement(Stamped(kSample));
         int waits = 0;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(stuck.PushNow(std::chrono::milliseconds(1500), [&] { ++waits; }));
@@ -619,7 +622,7 @@ TEST_F(CsvRecorderTest, AFrozenDiskNeverHoldsUpTheReceivePath) {
     auto file = std::make_unique<FrozenDiskFile>(gate);
     const std::weak_ptr<bool> alive = file->alive;
     {
-        CsvRecorder frozen(clock, RegionalSettings::Polish(), std::move(file),
+        CsvRecorder frozen(RegionalSettings::Polish(), std::move(file),
                            RecordQueue{10 * line.size()});
         frozen.Options().saveDate = false;
         frozen.Options().decimals = 3;
@@ -633,7 +636,7 @@ TEST_F(CsvRecorderTest, AFrozenDiskNeverHoldsUpTheReceivePath) {
         gate->Set(true);
         for (int i = 0; i < 25; ++i) {  // a test that hangs here has its answer
             clock.now = {2014, 5, 30, 8, 0, i, 0};
-            frozen.RecordMeasurement(kSample);
+            frozen.RecordMeasurement(Stamped(kSample));
             frozen.FlushTick();
         }
         EXPECT_TRUE(frozen.WriteFailing());
@@ -641,7 +644,7 @@ TEST_F(CsvRecorderTest, AFrozenDiskNeverHoldsUpTheReceivePath) {
         gate->Set(false);
         Settle(frozen);
         clock.now.second = 30;
-        frozen.RecordMeasurement(kSample);
+        frozen.RecordMeasurement(Stamped(kSample));
         frozen.FlushTick();  // pushed to the disk
         Settle(frozen);
         EXPECT_EQ(told, (std::vector<std::string>{
@@ -653,7 +656,7 @@ TEST_F(CsvRecorderTest, AFrozenDiskNeverHoldsUpTheReceivePath) {
         EXPECT_NE(content.find(";08:00:30;25;"), std::string::npos);
 
         gate->Set(true);
-        frozen.RecordMeasurement(kSample);  // the one not known to be on the disk
+        frozen.RecordMeasurement(Stamped(kSample));  // the one not known to be on the disk
         EXPECT_FALSE(frozen.PushNow(std::chrono::milliseconds(200), nullptr));
         EXPECT_EQ(frozen.LostRecords(), 16u);
     }  // the disk timed out once: the writer is left to it at once
@@ -669,8 +672,7 @@ TEST_F(CsvRecorderTest, SlowDiskNeverHoldsUpTheDisplayTick) {
     auto file = std::make_unique<TestDiskFile>(pushedOn, std::chrono::milliseconds(2000));
     std::chrono::steady_clock::duration longestGap{};
     {
-        FixedClock clock;
-        CsvRecorder slow(clock, RegionalSettings::Polish(), std::move(file));
+        CsvRecorder slow(RegionalSettings::Polish(), std::move(file));
         slow.file_name_editChange(Path("slow.csv"));
         slow.save_buttonClick();
         EventLoop loop;
@@ -681,7 +683,7 @@ TEST_F(CsvRecorderTest, SlowDiskNeverHoldsUpTheDisplayTick) {
             const auto now = std::chrono::steady_clock::now();
             longestGap = std::max(longestGap, now - last);
             last = now;
-            slow.RecordMeasurement(kSample);
+            slow.RecordMeasurement(Stamped(kSample));
         });
         THiResTimer statistics(loop, 1.0);
         statistics.SetNeedSynchronization(true);

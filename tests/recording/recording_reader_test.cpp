@@ -213,20 +213,17 @@ TEST_F(RecordingReaderTest, AnAmbiguousDateDecidedByALaterLine) {
 // recording, on one thread and on several, in large blocks and in small: the same points,
 // and every value as the recorder wrote it.
 TEST_F(RecordingReaderTest, PartFilesWrittenByTheRecorder) {
-    struct Stepping final : Clock {
-        LocalDateTime Now() const override { return FromLocalSeconds(t); }
-        double t = Day(2026, 12, 12) + 3600;
-    } clock;
-    CsvRecorder recorder(clock, RegionalSettings::Polish());
+    double t = Day(2026, 12, 12) + 3600;
+    CsvRecorder recorder(RegionalSettings::Polish());
     recorder.Options().decimals = 3;
     recorder.Options().cutFile = true;
     recorder.file_cntChange(1);  // 100 records a part
     recorder.file_name_editChange((dir / "pomiary.csv").string());
     recorder.save_buttonClick();
     std::vector<MeasurementSet> sent;
-    for (int i = 0; i < 1050; ++i, clock.t += 0.01) {
+    for (int i = 0; i < 1050; ++i, t += 0.01) {
         const float v = static_cast<float>(std::sin(i * 0.1) * 100);
-        sent.push_back({v, -v, v * 3, static_cast<float>(i), 0, 0});
+        sent.push_back({v, -v, v * 3, static_cast<float>(i), 0, 0, FromLocalSeconds(t)});
         recorder.RecordMeasurement(sent.back());
     }
     recorder.save_buttonClick();

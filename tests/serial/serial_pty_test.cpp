@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
 struct CountingHandler final : FrameHandler {
-    void ProcessFrame(const uint8_t*, size_t) override { ++frames; }
+    void ProcessFrame(const uint8_t*, size_t, const LocalDateTime&) override { ++frames; }
     uint32_t frames = 0;
 };
 
@@ -35,7 +35,7 @@ struct PtyBench {
             ++deliveries;
             largest = std::max(largest, n);
             bytes.insert(bytes.end(), b, b + n);
-            receiver.scComAfterReceive(c, b, n);
+            receiver.scComAfterReceive(c, b, n, com.ReceivedAt());
         };
         com.SetBaudRate(115200);
         com.SetStreamProtocol(TStreamProtocol::spNone);
@@ -306,7 +306,7 @@ TEST(SerialPty, AFloodNeverStopsReception) {
         FrameReceiver receiver{link, handler};
         TscComm com{loop};
         com.OnAfterReceive = [&](TscBaseIO* c, const uint8_t* b, uint32_t n) {
-            receiver.scComAfterReceive(c, b, n);
+            receiver.scComAfterReceive(c, b, n, com.ReceivedAt());
         };
         com.SetBaudRate(115200);
         com.SetStreamProtocol(TStreamProtocol::spNone);

@@ -112,14 +112,16 @@ TEST(TscComm, DemoModuleStreamsAndAnswers) {
     LinkState link;
     link.Connected = true;
     struct Log final : FrameHandler {
-        void ProcessFrame(const uint8_t* frame, size_t) override { codes.push_back(frame[3]); }
+        void ProcessFrame(const uint8_t* frame, size_t, const LocalDateTime&) override {
+            codes.push_back(frame[3]);
+        }
         std::vector<int> codes;
     } log;
     FrameReceiver receiver(link, log);
     TscComm com(loop);
     com.AddBuiltInPort(BuiltInPort{kDemoPortName, kDemoPortNumber, [] { return OpenDemoPort(); }});
     com.OnAfterReceive = [&](TscBaseIO* c, const uint8_t* b, uint32_t n) {
-        receiver.scComAfterReceive(c, b, n);
+        receiver.scComAfterReceive(c, b, n, com.ReceivedAt());
     };
     com.Update();
     com.SetComPortNo(kDemoPortNumber);

@@ -39,7 +39,7 @@ struct HourChart {
         chart.ApplyChartSettings(0, "-100", "100", 3600);
         for (int i = 0; i < 90000; ++i) {
             const double t = i * 0.04;
-            MeasurementSet m{0, 5, -20, -30, 0, 0};
+            MeasurementSet m{0, 5, -20, -30, 0, 0, {}};
             if (std::abs(t - kSpikeTime) < 0.01) m.Ch1 = 75;
             if (std::abs(t - kDipTime) < 0.01) m.Ch2 = -60;
             chart.UpdateTrend(t, m, 3600);

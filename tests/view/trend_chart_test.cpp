@@ -27,7 +27,7 @@ MeasurementSet Wave(double t) {
         return static_cast<float>(50 * std::sin(t * k) + 20 * std::sin(t * k * 7.3) +
                                   (static_cast<int>(t * 1000) % 7) * 3);
     };
-    return MeasurementSet{v(0.9), v(1.7), v(0.3) * 2, v(2.9) - 40, 0, 0};
+    return MeasurementSet{v(0.9), v(1.7), v(0.3) * 2, v(2.9) - 40, 0, 0, {}};
 }
 
 // The per-column extremes draw exactly the pixels of drawing every point: filling with
@@ -130,8 +130,8 @@ int CountColour(const QImage& image, const QRect& plot, int x, QRgb rgb) {
 TEST(TrendChart, NoLineAcrossAGapOrARestart) {
     Chart c;
     c.chart.ApplyChartSettings(0, "0", "100", 60);
-    const MeasurementSet top{90, 80, 70, 60, 0, 0};
-    const MeasurementSet bottom{10, 15, 20, 25, 0, 0};
+    const MeasurementSet top{90, 80, 70, 60, 0, 0, {}};
+    const MeasurementSet bottom{10, 15, 20, 25, 0, 0, {}};
     for (double t = 0; t < 20; t += 0.04) c.chart.UpdateTrend(t, top, 60);
     for (double t = 40; t < 50; t += 0.04) c.chart.UpdateTrend(t, bottom, 60);
     const QImage gap = c.Draw(false);
