@@ -478,6 +478,12 @@ void TFMain::DataFreqTimerTimer() {
         error_label->setText(QString::fromStdString(texts.errors));
         freq_label->setText(QString::fromStdString(texts.rate));
         if (watch_.Silent()) statusPanels_[1]->setText(Text("Brak pomiarów"));
+        if (!texts.lostInput.empty()) {
+            // Rare (the window held up for half an hour), and said where the link is counted.
+            const QString lost = QString::fromStdString(texts.lostInput);
+            error_label->setToolTip(lost);
+            if (!watch_.Silent()) statusPanels_[1]->setToolTip(lost);
+        }
         link_->recorder.FlushTick();
         PaintRecordingHealth();
         publish_->Tick();

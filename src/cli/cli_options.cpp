@@ -2,27 +2,89 @@
 
 #include <charconv>
 #include <map>
+#include <string_view>
 
 #include "cli/stats_command.h"
 #include "publish/publish_target.h"
 
 namespace quorvel {
 
-const char* const kCliUsage =
-    "usage: quorvel-cli ports\n"
-    "       quorvel-cli monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
-    "                            [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
-    "       quorvel-cli record   --port P --file F [--seconds S] [--frames N]\n"
-    "                            [--keep-connection] [--milliseconds]\n"
-    "                            [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
-    "                            [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
-    "                            [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n"
-    "       quorvel-cli get      --port P [--decimals D] [--timeout-ms T] NAME...\n"
-    "       quorvel-cli set      --port P NAME=VALUE...\n"
-    "       quorvel-cli action   --port P "
-    "factory-defaults|input1-defaults|input2-defaults|measure\n"
-    "       quorvel-cli stats    [--from TIME --to TIME] FILE...\n"
-    "                            TIME: [DATE ]hh:mm:ss[,mmm], or a record number\n";
+namespace {
+
+// Each command with its options, as the usage shows them, and what it does.
+struct CommandHelp {
+    const char* name;
+    CliCommand command;
+    const char* usage;  // the lines after "quorvel-cli "
+    const char* what;
+};
+
+const CommandHelp kCommands[] = {
+    {"ports", CliCommand::Ports, "ports\n",
+     "Lists the serial ports, the built-in demo module last."},
+    {"monitor", CliCommand::Monitor,
+     "monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
+     "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n",
+     "Prints the four values as they come, until Ctrl+C or S seconds."},
+    {"record", CliCommand::Record,
+     "record   --port P --file F [--seconds S] [--frames N]\n"
+     "         [--keep-connection] [--milliseconds]\n"
+     "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
+     "         [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
+     "         [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n",
+     "Records every measurement to F, until Ctrl+C, S seconds or N records."},
+    {"get", CliCommand::Get, "get      --port P [--decimals D] [--timeout-ms T] NAME...\n",
+     "Reads the module's parameters."},
+    {"set", CliCommand::Set, "set      --port P NAME=VALUE...\n",
+     "Writes the module's parameters."},
+    {"action", CliCommand::Action,
+     "action   --port P factory-defaults|input1-defaults|input2-defaults|measure\n",
+     "Has the module carry out an action."},
+    {"stats", CliCommand::Stats,
+     "stats    [--from TIME --to TIME] FILE...\n"
+     "         TIME: [DATE ]hh:mm:ss[,mmm], or a record number\n",
+     "Prints each channel's figures of a recording (any of its part files)."},
+};
+
+// A command's usage lines, each after `first` or, from the second on, after as many blanks.
+std::string UsageLines(const CommandHelp& c, const std::string& first) {
+    std::string text;
+    const std::string indent(first.size() + 12, ' ');  // "quorvel-cli " is 12 wide
+    std::string_view lines = c.usage;
+    bool firstLine = true;
+    while (!lines.empty()) {
+        const size_t end = lines.find('\n') + 1;
+        text += firstLine ? first + "quorvel-cli " : indent;
+        text += lines.substr(0, end);
+        lines.remove_prefix(end);
+        firstLine = false;
+    }
+    return text;
+}
+
+std::string MakeUsage() {
+    std::string text;
+    for (const CommandHelp& c : kCommands)
+        text += UsageLines(c, text.empty() ? "usage: " : "       ");
+    return text;
+}
+
+const CommandHelp* FindCommand(const std::string& name) {
+    for (const CommandHelp& c : kCommands) {
+        if (name == c.name) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::string kCliUsage = MakeUsage();
+
+std::string CommandUsage(const std::string& name) {
+    const CommandHelp* c = FindCommand(name);
+    if (c == nullptr) return kCliUsage;
+    return UsageLines(*c, "usage: ") + "\n" + c->what + "\n";
+}
 
 namespace {
 
@@ -58,18 +120,38 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         parse.error = "no command";
         return parse;
     }
-    const std::map<std::string, CliCommand> commands = {
-        {"ports", CliCommand::Ports},   {"monitor", CliCommand::Monitor},
-        {"record", CliCommand::Record}, {"get", CliCommand::Get},
-        {"set", CliCommand::Set},       {"action", CliCommand::Action},
-        {"stats", CliCommand::Stats}};
-    const auto command = commands.find(args[0]);
-    if (command == commands.end()) {
-        parse.error = "unknown command " + args[0];
+    CliOptions o;
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        o.command = CliCommand::Help;
+        if (first == "help" && args.size() > 1) o.helpFor = args[1];
+        if (!o.helpFor.empty() && !FindCommand(o.helpFor)) {
+            parse.error = "unknown command " + o.helpFor;
+            return parse;
+        }
+        parse.options = o;
         return parse;
     }
-    CliOptions o;
-    o.command = command->second;
+    if (first == "--version") {
+        o.command = CliCommand::Version;
+        parse.options = o;
+        return parse;
+    }
+    const CommandHelp* command = FindCommand(first);
+    if (command == nullptr) {
+        parse.error = "unknown command " + first;
+        return parse;
+    }
+    // COMMAND --help (or -h) anywhere after it: that command's usage, nothing run.
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            o.command = CliCommand::Help;
+            o.helpFor = first;
+            parse.options = o;
+            return parse;
+        }
+    }
+    o.command = command->command;
     const auto fail = [&](const std::string& message) {
         parse.error = message;
         return parse;

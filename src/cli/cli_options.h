@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-enum class CliCommand { Ports, Monitor, Record, Get, Set, Action, Stats };
+enum class CliCommand { Ports, Monitor, Record, Get, Set, Action, Stats, Help, Version };
 
 // The command line of quorvel-cli, checked for form; parameter names and values are
 // checked against the parameter table when the command runs.
@@ -34,6 +34,7 @@ struct CliOptions {
     std::string publish;             // monitor, record: the MQTT broker's URL
     std::string publishCa;           // its private authority, for mqtts://
     uint64_t publishQueue = 400000;  // messages that may wait for the broker
+    std::string helpFor;             // help: the command asked about, or empty for all
 };
 
 struct CliParse {
@@ -43,6 +44,9 @@ struct CliParse {
 
 CliParse ParseCommandLine(const std::vector<std::string>& args);
 
-extern const char* const kCliUsage;
+// Every command's usage; and one command's, with what it does (the whole usage for a name
+// that is no command).
+extern const std::string kCliUsage;
+std::string CommandUsage(const std::string& name);
 
 }  // namespace quorvel

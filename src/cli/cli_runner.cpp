@@ -110,6 +110,12 @@ int CliRunner::Run(const std::vector<std::string>& args) {
             return Action(o);
         case CliCommand::Stats:
             return RunStats(o.files, o.from, o.to, out_, err_, regional_);
+        case CliCommand::Help:
+            out_ << (o.helpFor.empty() ? kCliUsage : CommandUsage(o.helpFor));
+            return kExitOk;
+        case CliCommand::Version:
+            out_ << "quorvel-cli " << QUORVEL_VERSION_TEXT << '\n';
+            return kExitOk;
     }
     return kExitUsage;
 }
@@ -233,6 +239,10 @@ void CliRunner::Finish() {
         link_->connection.ConnectButtonClick(portName_);
     }
     FinishPublishing();
+    if (const uint64_t lost = link_->com.LostInput(); lost > 0) {
+        err_ << "quorvel-cli: " << lost
+             << " bytes read from the port were lost: the program did not take them in time\n";
+    }
     const LinkStats& stats = link_->state.Stats;
     out_ << "rx=" << stats.RxFrames << " tx=" << stats.TxFrames << " err=" << stats.ErrorFrames;
     if (publishing_) {

@@ -160,6 +160,10 @@ StatisticsView ConnectionControl::DataFreqTimerTimer(double intervalSeconds) {
     texts.tx = std::to_string(stats.TxFrames);
     texts.rx = std::to_string(stats.RxFrames);
     texts.errors = std::to_string(stats.ErrorFrames);
+    if (const uint64_t lost = com_.LostInput(); lost > 0) {
+        texts.lostInput =
+            "Program nie nadążył odebrać danych z portu: utracono " + std::to_string(lost) + " B";
+    }
     return texts;
 }
 

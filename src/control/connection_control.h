@@ -31,6 +31,9 @@ struct StatisticsView {
     std::string rx;
     std::string tx;
     std::string errors;
+    // Empty, or what says that bytes read from the port were lost because the program held
+    // them up for longer than the queue from the port keeps them.
+    std::string lostInput;
 };
 
 inline constexpr const char* kLineSettings = "115200:8:n:1";

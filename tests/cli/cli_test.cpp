@@ -141,6 +141,35 @@ TEST_F(CliTest, UsageErrors) {
     }
 }
 
+// Help and the version go to standard output with exit 0; nothing is run, and a command's
+// help names its own options only.
+TEST_F(CliTest, HelpAndVersion) {
+    const struct {
+        std::vector<std::string> args;
+        const char* has;
+        const char* hasNot;
+    } cases[] = {
+        {{"--help"}, "quorvel-cli stats", nullptr},
+        {{"-h"}, "quorvel-cli record", nullptr},
+        {{"help"}, "quorvel-cli monitor", nullptr},
+        {{"help", "get"}, "--timeout-ms", "--file"},
+        {{"record", "--help"}, "--clear-counter", "--timeout-ms"},
+        {{"record", "--port", "/dev/nothing-here", "-h"}, "--milliseconds", "quorvel-cli get"},
+        {{"stats", "--help"}, "--from TIME", "--port"},
+        {{"--version"}, "quorvel-cli 1.", "usage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        EXPECT_EQ(cli.Run(c.args), kExitOk);
+        EXPECT_NE(cli.out.find(c.has), std::string::npos) << cli.out;
+        if (c.hasNot) {
+            EXPECT_EQ(cli.out.find(c.hasNot), std::string::npos) << cli.out;
+        }
+        EXPECT_TRUE(cli.err.empty()) << cli.err;
+    }
+    EXPECT_EQ(cli.Run({"help", "fly"}), kExitUsage);
+}
+
 TEST_F(CliTest, PortsEndWithTheDemoModule) {
     EXPECT_EQ(cli.Run({"ports"}), kExitOk);
     EXPECT_EQ(LastLine(cli.out), "Symulator\tbuilt-in demo module");
