@@ -189,7 +189,7 @@ void TFMain::FormCreate() {
     ShowBanerClick();
     ShowHintClick();
     link_->recorder.CloseRecordFile();  // OpenFileName empty: the first record opens the file
-    PaintReadoutColours(false);
+    ShowData();                         // no number before the first measurement
     for (int i = 0; i < 4; ++i) NameChange(i);
     Chart1->SetBottomLabelFormat(QStringLiteral("dd/mm/yy\rhh:mm:ss"));
     Chart1->SetValueTexts([this](const std::array<float, 4>& v) { return CursorValueTexts(v); });
@@ -441,6 +441,8 @@ void TFMain::ConnectButtonClick() {
         lastPort_ = scDeviceBox->ChosenPort();
     }
     PaintConnection();
+    // Seen now, before any delivery: the watch counts this link's measurements from here.
+    ShowData();
 }
 
 void TFMain::RefreshPortList() {
@@ -462,6 +464,7 @@ void TFMain::PaintConnection() {
     ConnectButton->setEnabled(view.connectEnabled);
     scDeviceBox->setEnabled(view.deviceBoxEnabled);
     RefreshButton->setEnabled(view.refreshEnabled);
+    PaintRecordingHealth();  // waiting for the link, or recording
 }
 
 void TFMain::KeepConnectionClick() {
@@ -503,14 +506,21 @@ void TFMain::ShowData() {
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     watch_.Update(linked, link_->MeasurementCount(), steady);
     PaintSilence();
+    // A number only while measurements come: never the last one of a link that is gone.
+    const bool coming = linked && !watch_.Silent();
+    PaintReadoutColours(!coming);
+    const auto texts =
+        coming ? readouts_.Texts(link_->measurements, DecimalPoint1ComboBox->currentIndex(),
+                                 UnitFieldTexts(), regional_)
+               : readouts_.NoValueTexts(UnitFieldTexts());
+    for (int i = 0; i < 4; ++i) {
+        const QString text = QString::fromStdString(texts[i]);
+        if (readouts_fields_[i]->text() == text) continue;
+        readouts_fields_[i]->setText(text);
+        readouts_fields_[i]->setCursorPosition(0);  // the number from its first character
+    }
     if (!linked || (!DisplayPanel->isVisibleTo(this) && !ChartPanel->isVisibleTo(this))) {
         return;
-    }
-    const auto texts = readouts_.Texts(link_->measurements, DecimalPoint1ComboBox->currentIndex(),
-                                       UnitFieldTexts(), regional_);
-    for (int i = 0; i < 4; ++i) {
-        readouts_fields_[i]->setText(QString::fromStdString(texts[i]));
-        readouts_fields_[i]->setCursorPosition(0);  // the number from its first character
     }
     if (watch_.Silent()) {
         Chart1->SlideTo(t, ChartWindowSeconds());  // a gap: no value is known
@@ -527,7 +537,7 @@ void TFMain::PaintSilence() {
     paintedSilent_ = silent;
     paintedSeconds_ = seconds;
     const QString text = silent ? QString::fromStdString(watch_.Text()) : QString();
-    if (changed) PaintReadoutColours(silent);
+    if (changed) PaintRecordingHealth();  // waiting for measurements, or recording again
     for (int i = 0; i < 4; ++i) readouts_fields_[i]->setToolTip(text);
     // The frequency panel has room for the words; its hint has the seconds.
     if (silent) statusPanels_[1]->setText(Text("Brak pomiarów"));
@@ -535,7 +545,9 @@ void TFMain::PaintSilence() {
 }
 
 void TFMain::PaintReadoutColours(bool greyed) {
-    // Greyed, not in the line's colour: a value that is not a measurement of now.
+    if (paintedGreyed_ == static_cast<int>(greyed)) return;
+    paintedGreyed_ = greyed;
+    // Greyed, not in the line's colour: no measurement of now.
     for (int i = 0; i < 4; ++i) {
         const QColor colour = greyed ? QColor(150, 150, 150) : TrendChart::SeriesColor(i);
         readouts_fields_[i]->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
@@ -647,13 +659,22 @@ void TFMain::save_buttonClick() {
 void TFMain::PaintRecording(const RecorderCaptions& captions) {
     save_button->setText(Text(captions.saveButton));
     file_name_button->setEnabled(captions.fileButtonEnabled);
-    statusPanels_[2]->setText(Text(captions.status));
     const CsvRecorder& recorder = link_->recorder;
-    // A failure while it lasts; otherwise the last notice of this recording stays.
+    RecordingFacts facts;
+    facts.recording = recorder.RecordingActive();
+    facts.writeFailing = recorder.WriteFailing();
+    facts.connected = link_->state.Connected;
+    facts.waitingForPort = link_->connection.WaitingForPort();
+    facts.silent = watch_.Silent();
+    const RecordingStateView state = RecordingState(facts);
+    statusPanels_[2]->setText(QString::fromStdString(state.status));
+    // A failure while it lasts; then why it waits; otherwise the last notice of this
+    // recording stays.
     recordError_->setText(recorder.WriteFailing()
                               ? Text("Błąd zapisu: ") +
                                     QString::fromStdString(recorder.WriteFailure())
-                              : recordNotice_);
+                          : !state.reason.empty() ? QString::fromStdString(state.reason)
+                                                  : recordNotice_);
     statusPanels_[2]->setToolTip(
         recorder.LostRecords() > 0
             ? Text("Utracone rekordy: %1").arg(static_cast<qulonglong>(recorder.LostRecords()))

@@ -11,6 +11,7 @@
 #include "control/device_link.h"
 #include "control/measurement_watch.h"
 #include "control/readouts.h"
+#include "control/recording_state.h"
 #include "link/frame_interpreter.h"
 #include "publish/measurement_message.h"
 #include "regional/date_time_text.h"
@@ -195,6 +196,7 @@ class TFMain : public QWidget {
     QString recordNotice_;    // what the recording panel says of this recording (a file remade)
     MeasurementWatch watch_;  // the readouts greyed, the chart without points, while silent
     bool paintedSilent_ = false;
+    int paintedGreyed_ = -1;  // the readouts' colours as painted: -1 before the first time
     int paintedSeconds_ = -1;
 
     std::array<QCheckBox*, 4> showOptions_{};

@@ -17,14 +17,28 @@ std::array<std::string, 4> Readouts::Texts(const MeasurementSet& m, int decimals
                                            const RegionalSettings& regional) {
     FollowMode(defaultUnit1_, m.Ch1Mode);
     FollowMode(defaultUnit2_, m.Ch2Mode);
-    const std::array<std::string, 4> defaults = {defaultUnit1_, defaultUnit2_, "...", "..."};
+    const std::array<std::string, 4> units = Units(unitFields);
     const std::array<float, 4> values = {m.Ch1, m.Ch2, m.Fx1, m.Fx2};
     std::array<std::string, 4> texts;
     for (size_t i = 0; i < 4; ++i) {
-        const std::string& unit = unitFields[i].empty() ? defaults[i] : unitFields[i];
-        texts[i] = FormatFixed(values[i], decimals, regional) + " [" + unit + "]";
+        texts[i] = FormatFixed(values[i], decimals, regional) + " [" + units[i] + "]";
     }
     return texts;
+}
+
+std::array<std::string, 4> Readouts::NoValueTexts(
+    const std::array<std::string, 4>& unitFields) const {
+    std::array<std::string, 4> texts = Units(unitFields);
+    for (std::string& text : texts) text = text.empty() ? "---" : "--- [" + text + "]";
+    return texts;
+}
+
+std::array<std::string, 4> Readouts::Units(const std::array<std::string, 4>& unitFields) const {
+    // An input's mode is not known before its first measurement: no unit is guessed.
+    const std::array<std::string, 4> defaults = {defaultUnit1_, defaultUnit2_, "...", "..."};
+    std::array<std::string, 4> units;
+    for (size_t i = 0; i < 4; ++i) units[i] = unitFields[i].empty() ? defaults[i] : unitFields[i];
+    return units;
 }
 
 }  // namespace quorvel

@@ -271,6 +271,15 @@ TEST_F(MainWindowTest, MissingPortStaysSilent) {
 TEST_F(MainWindowTest, DemoModuleEndToEnd) {
     Find<QComboBox>("Position2")->setCurrentIndex(1);
     Find<QTimeEdit>("ChartTime")->setTime(QTime(0, 0, 10));
+    // Before any measurement: no number, and no unit guessed for an input.
+    EXPECT_EQ(Find<QLineEdit>("AdcMeasure1")->text(), QStringLiteral("---"));
+    EXPECT_EQ(Find<QLineEdit>("MathMeasure1")->text(), QStringLiteral("--- [...]"));
+    // Recording switched on with no link: it waits, and says why.
+    Find<QPushButton>("save_button")->click();
+    EXPECT_EQ(Status(2), QStringLiteral("Zapis: oczekuje"));
+    EXPECT_EQ(Find<QLabel>("record_error_label")->text(),
+              QStringLiteral("Zapis czeka na połączenie z modułem."));
+    Find<QPushButton>("save_button")->click();
     ConnectToDemo();
     EXPECT_EQ(Status(0), QStringLiteral("Połączony   Symulator:115200:8:n:1"));
     EXPECT_EQ(Find<QPushButton>("ConnectButton")->text(), QStringLiteral("Rozłącz"));
@@ -303,6 +312,12 @@ TEST_F(MainWindowTest, DemoModuleEndToEnd) {
     EXPECT_EQ(Status(0), QStringLiteral("Rozłączony"));
     EXPECT_TRUE(window->Link().recorder.OpenFileName().empty());
     EXPECT_TRUE(window->Link().recorder.RecordingActive());
+    EXPECT_EQ(Status(2), QStringLiteral("Zapis: oczekuje"));
+    // Disconnected: the last values are gone from the readouts, greyed, the units kept.
+    ASSERT_TRUE(Wait([&] { return Find<QLineEdit>("AdcMeasure2")->text() == "--- [mA]"; }));
+    EXPECT_EQ(Find<QLineEdit>("AdcMeasure1")->text(), QStringLiteral("--- [V]"));
+    EXPECT_TRUE(
+        Find<QLineEdit>("AdcMeasure1")->styleSheet().contains(QColor(150, 150, 150).name()));
     EXPECT_TRUE(window->Link().recorder.WaitForWriter(std::chrono::seconds(10)));
     EXPECT_TRUE(QFile::exists(dir.filePath("pomiary.csv")));
 }
@@ -678,7 +693,7 @@ TEST_F(ScriptedModuleTest, ReadoutsShowTheNumberFromItsFirstCharacter) {
     Answer(MakeMeasurementFrame(-8.65954f, 0, 0, 0, 0, 0));
     auto* readout = Find<QLineEdit>("AdcMeasure1");
     const QString whole = QStringLiteral("-8,65954 [kg/m3xx]");
-    ASSERT_TRUE(Wait([&] { return readout->text() == whole; }));
+    ASSERT_TRUE(Wait([&] { return readout->text() == whole; })) << readout->text().toStdString();
     EXPECT_EQ(readout->focusPolicy() & Qt::TabFocus, 0);
     const QFontMetrics metrics(readout->font());
     ASSERT_GT(metrics.horizontalAdvance(whole), readout->width());  // wider than the field

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/recording_state.h"
+
 namespace quorvel {
 namespace {
 
@@ -24,6 +26,38 @@ TEST(Readouts, ModeOutsideTheListBeforeAnyUnitShowsNone) {
     Readouts readouts;
     const MeasurementSet m{1, 2, 3, 4, 6, 7, {}};
     EXPECT_EQ(readouts.Texts(m, 1, {}, RegionalSettings::Polish())[0], "1,0 []");
+}
+
+// No number while none comes: no unit is guessed before the input's mode is known, and the
+// unit of a 4~20mA input once it is.
+TEST(Readouts, NoNumberWhileNoMeasurementComes) {
+    Readouts readouts;
+    EXPECT_EQ(readouts.NoValueTexts({}),
+              (std::array<std::string, 4>{"---", "---", "--- [...]", "--- [...]"}));
+    EXPECT_EQ(readouts.NoValueTexts({"bar", "", "", ""})[0], "--- [bar]");
+    readouts.Texts({1, 2, 3, 4, 2, 1, {}}, 2, {}, RegionalSettings::Polish());
+    EXPECT_EQ(readouts.NoValueTexts({})[0], "--- [mA]");
+    EXPECT_EQ(readouts.NoValueTexts({})[1], "--- [mA]");
+}
+
+TEST(RecordingState, ActiveOnlyWhileRecordsAreWritten) {
+    const struct {
+        RecordingFacts facts;
+        const char* status;
+        bool reason;
+    } cases[] = {
+        {{false, false, true, false, false}, "Zapis: niektywny", false},
+        {{true, false, true, false, false}, "Zapis: aktywny", false},
+        {{true, true, true, false, false}, "Zapis: błąd zapisu", false},
+        {{true, false, false, false, false}, "Zapis: oczekuje", true},  // disconnected
+        {{true, false, false, true, false}, "Zapis: oczekuje", true},   // port lost
+        {{true, false, true, false, true}, "Zapis: oczekuje", true},    // silent module
+    };
+    for (const auto& c : cases) {
+        const RecordingStateView view = RecordingState(c.facts);
+        EXPECT_EQ(view.status, c.status);
+        EXPECT_EQ(view.reason.empty(), !c.reason) << c.status;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace quorvel {
+
+// What the status bar says of the recording, true at every moment: "Zapis: aktywny" only
+// while records are being written; waiting (with why, for the recording panel) while it is
+// switched on but nothing comes to record.
+struct RecordingStateView {
+    std::string status;  // the status bar's panel
+    std::string reason;  // the recording panel's line: why it waits; empty otherwise
+};
+
+struct RecordingFacts {
+    bool recording = false;       // switched on
+    bool writeFailing = false;    // records are being lost
+    bool connected = false;       // the link is up
+    bool waitingForPort = false;  // the port was lost and is waited for
+    bool silent = false;          // linked, but no measurement is coming
+};
+
+RecordingStateView RecordingState(const RecordingFacts& facts);
+
+}  // namespace quorvel
