@@ -79,10 +79,19 @@ void BM_ChartFrame_Own(benchmark::State& state) {
     App();
     LiveChart live(static_cast<size_t>(state.range(0)));
     for (auto _ : state) live.Frame();
-    state.counters["bytes_per_point"] =
-        static_cast<double>(live.chart.Store().BytesUsed()) / (live.chart.Store().Size() * 4.0);
+    const double perPoint =
+        static_cast<double>(live.chart.Store().BytesUsed()) / live.chart.Store().Size();
+    state.counters["bytes_per_point"] = perPoint / 4.0;
+    // The chart keeps every measurement: a day's history at the module's top rate.
+    state.counters["day_at_100Hz_MB"] = perPoint * 8640000 / 1e6;
 }
-BENCHMARK(BM_ChartFrame_Own)->Arg(25000)->Arg(250000)->Arg(2160000)->Unit(benchmark::kMillisecond);
+// The last: a day of measurements at 100 Hz, the history the live chart holds at most.
+BENCHMARK(BM_ChartFrame_Own)
+    ->Arg(25000)
+    ->Arg(250000)
+    ->Arg(2160000)
+    ->Arg(8640000)
+    ->Unit(benchmark::kMillisecond);
 
 using Seconds = std::chrono::duration<double>;
 

@@ -127,6 +127,9 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
         PaintRecordingHealth();
     };
     link_->OnMeasurement = [this](const MeasurementSet& m) {
+        // Every measurement is a point of the chart, at the time it was read: its figures
+        // count measurements, and a spike of one frame is drawn and is the maximum.
+        Chart1->AddPoints(LocalSeconds(m.Time), {m.Ch1, m.Ch2, m.Fx1, m.Fx2});
         if (publish_) publish_->Measured(m);
     };
     link_->recorder.OnFileMadeAnew = [this](uint64_t rewritten) {
@@ -522,11 +525,8 @@ void TFMain::ShowData() {
     if (!linked || (!DisplayPanel->isVisibleTo(this) && !ChartPanel->isVisibleTo(this))) {
         return;
     }
-    if (watch_.Silent()) {
-        Chart1->SlideTo(t, ChartWindowSeconds());  // a gap: no value is known
-    } else {
-        Chart1->UpdateTrend(t, link_->measurements, ChartWindowSeconds());
-    }
+    // The points came with the measurements; the refresh only moves the window on.
+    Chart1->SlideTo(t, ChartWindowSeconds());
 }
 
 void TFMain::PaintSilence() {

@@ -11,10 +11,12 @@
 namespace quorvel {
 
 // The points of the trend chart's four lines. They always have the same length and the same
-// time stamps (the display refresh adds one point to each), so one time column serves all
-// four; values are floats, as the module sends them. Points are kept in chunks of 4096:
-// appending at the end is O(1), the oldest points go a whole chunk at a time, and a day of
-// points (about two million a line) costs about 6 bytes a point and a line.
+// time stamps (every measurement adds one point to each, at the time it was read), so one
+// time column serves all four; values are floats, as the module sends them. Points are kept
+// in chunks of 4096: appending at the end is O(1), the oldest points go a whole chunk at a
+// time, and a point of the four lines costs about 26.5 bytes with its aggregates: a day at
+// the module's top rate of 100 Hz (8.64 million points) about 230 MB, at the default 50 Hz
+// half that.
 //
 // Each chunk also keeps the minimum and maximum of every 16 points, of every 256 and of the
 // whole chunk, so the extremes of any run of points are found in at most about 90 steps

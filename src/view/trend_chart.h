@@ -22,8 +22,9 @@ class TrendChart : public TrendPlot {
 
   public:
     static constexpr double kHistorySeconds = 86400;
-    // Points further apart than this are not joined: about six display refreshes.
-    static constexpr double kGapSeconds = 0.25;
+    // Points further apart than this are not joined: the silence after which the readouts
+    // say that no measurement comes. The slowest module rate (1 Hz) stays one line.
+    static constexpr double kGapSeconds = 2.0;
 
     explicit TrendChart(QWidget* parent = nullptr);
 
@@ -37,8 +38,7 @@ class TrendChart : public TrendPlot {
     void SetBottomRange(double minimum, double maximum);
     void SetLeftRange(double minimum, double maximum);
 
-    // The chart step of the display refresh at local time t: adds a point to each line,
-    // then fills the window or slides it.
+    // A point of each line at local time t, then the window filled or slid to t.
     void UpdateTrend(double t, const MeasurementSet& m, double windowSeconds);
     // The same step without a point, while no measurement comes: the window goes on
     // filling or sliding over a gap.

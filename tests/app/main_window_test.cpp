@@ -687,6 +687,23 @@ TEST_F(ScriptedModuleTest, NoMeasurementIsShownAsSuch) {
     ASSERT_TRUE(Wait([&] { return window->Chart().Store().Size() > 0; }));
 }
 
+// The chart keeps every measurement, not one sample a refresh: its figures count them, and a
+// spike of a single frame between two refreshes is the maximum.
+TEST_F(ScriptedModuleTest, EveryMeasurementIsAPointOfTheChart) {
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 60; ++i) {
+        const auto frame = MakeMeasurementFrame(i == 31 ? 9.0f : 1.0f, 0, 0, 0, 0, 0);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    module->SendRaw(burst);
+    const TrendStore& store = window->Chart().Store();
+    ASSERT_TRUE(Wait([&] { return store.Size() == 60; })) << store.Size();
+    const TrendStore::LineStats stats = store.Stats(0, 0, store.Size());
+    EXPECT_EQ(stats.count, 60u);
+    EXPECT_EQ(stats.max, 9.0f);
+    EXPECT_EQ(stats.maxAt, 31u);
+}
+
 TEST_F(ScriptedModuleTest, ReadoutsShowTheNumberFromItsFirstCharacter) {
     Find<QComboBox>("DecimalPoint1ComboBox")->setCurrentIndex(5);
     Find<QLineEdit>("unit1")->setText(QStringLiteral("kg/m3xx"));
