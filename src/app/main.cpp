@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
         const QString settings = quorvel::SettingsPath(QCoreApplication::applicationDirPath());
         quorvel::TFMain window(quorvel::ReadUserRegionalSettings(), settings.toStdString());
         quorvel::TFIntro intro(window, [] { QCoreApplication::quit(); });
-        // quorvel-analog FILE.csv: the recording in a viewer beside the window.
-        const QStringList arguments = QCoreApplication::arguments();
-        for (qsizetype i = 1; i < arguments.size(); ++i) window.OpenRecordingFile(arguments[i]);
+        // quorvel-analog FILE.csv: the recording in a viewer over the window, once the
+        // window has come up (a viewer opened before would end up under it).
+        window.OpenWhenShown(QCoreApplication::arguments().mid(1));
         if (!quorvel::ExitRequested()) QApplication::exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Quorvel Analog"),

@@ -736,8 +736,20 @@ void TFMain::dragEnterEvent(QDragEnterEvent* event) {
     }
 }
 
+void TFMain::OpenWhenShown(const QStringList& paths) {
+    openWhenShown_ += paths;
+    if (shownOnce_) showEvent(nullptr);
+}
+
 void TFMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    if (event != nullptr) QWidget::showEvent(event);
+    if (!openWhenShown_.isEmpty()) {
+        // After the window is up, so that the viewers come over it.
+        QTimer::singleShot(0, this, [this] {
+            const QStringList paths = std::exchange(openWhenShown_, {});
+            for (const QString& path : paths) OpenRecordingFile(path);
+        });
+    }
     if (shownOnce_) return;
     shownOnce_ = true;
     if (!connectAtStart_->isChecked() || lastPort_.empty()) return;

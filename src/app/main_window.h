@@ -73,6 +73,8 @@ class TFMain : public QWidget {
     void ApplyChartSettings();
     // A viewer window onto a recording ("Otwórz zapis...", the command line, a dropped file).
     void OpenRecordingFile(const QString& path);
+    // The same for each path once the window has been shown (at once if it has been).
+    void OpenWhenShown(const QStringList& paths);
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -193,6 +195,7 @@ class TFMain : public QWidget {
     QCheckBox* connectAtStart_ = nullptr;  // connect to lastPort_ when the window is up
     std::string lastPort_;                 // the port last connected to (Port)
     bool shownOnce_ = false;
+    QStringList openWhenShown_;
     QString recordNotice_;    // what the recording panel says of this recording (a file remade)
     MeasurementWatch watch_;  // the readouts greyed, the chart without points, while silent
     bool paintedSilent_ = false;

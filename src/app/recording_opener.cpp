@@ -3,12 +3,36 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 
 #include "recording/part_files.h"
 #include "view/recording_viewer.h"
 
 namespace quorvel {
+
+namespace {
+
+// Over the window it was opened from (or in the middle of the screen), wholly on that
+// window's screen, whatever size the screen has.
+void PlaceOnScreen(QWidget& viewer, const QWidget* parent) {
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    // The frame the system adds around the window: a title bar and thin borders.
+    const QSize frame(16, 40);
+    viewer.resize(viewer.size().boundedTo(area.size() - frame));
+    QRect place(QPoint(0, 0), viewer.size() + frame);
+    place.moveCenter(parent != nullptr && parent->isVisible() ? parent->frameGeometry().center()
+                                                              : area.center());
+    place.moveLeft(std::clamp(place.left(), area.left(), area.right() + 1 - place.width()));
+    place.moveTop(std::clamp(place.top(), area.top(), area.bottom() + 1 - place.height()));
+    viewer.move(place.topLeft());
+}
+
+}  // namespace
 
 QString AskForRecording(QWidget* parent, QString& folder) {
     const QString path = QFileDialog::getOpenFileName(
@@ -41,7 +65,11 @@ RecordingViewer* OpenRecording(QWidget* parent, const QString& path,
         }
     }
     auto* viewer = new RecordingViewer(std::move(files), regional, titles, parent);
+    PlaceOnScreen(*viewer, parent);
+    // On top and with the focus: a double-clicked recording is what the user looks at.
     viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
     return viewer;
 }
 

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -104,9 +105,17 @@ RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalS
     setObjectName(QStringLiteral("RecordingViewer"));
     resize(960, 600);
     auto* layout = new QVBoxLayout(this);
-    plot_ = new RecordingPlot(this);
+    plotPlace_ = new QStackedWidget(this);
+    plot_ = new RecordingPlot(plotPlace_);
     plot_->SetRegional(regional_);
-    layout->addWidget(plot_, 1);
+    noPlot_ = new QLabel(plotPlace_);
+    noPlot_->setObjectName(QStringLiteral("NoPlot"));
+    noPlot_->setAlignment(Qt::AlignCenter);
+    noPlot_->setText(QStringLiteral("Wczytywanie..."));
+    plotPlace_->addWidget(noPlot_);
+    plotPlace_->addWidget(plot_);
+    plotPlace_->setCurrentWidget(noPlot_);  // no axes of 1970 while the file loads
+    layout->addWidget(plotPlace_, 1);
 
     auto* row = new QHBoxLayout;
     for (int line = 0; line < 4; ++line) {
@@ -254,8 +263,15 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
     result_ = std::move(*result);
     switch (result_.status) {
         case ReadResult::Status::Read:
+            if (result_.summary.records == 0) {
+                status_->setText(QStringLiteral("Plik jest pusty"));
+                noPlot_->setText(QStringLiteral("Plik jest pusty"));
+                emit ReadingEnded();
+                return;
+            }
             plot_->SetFiles(files_, regional_);
             plot_->ShowRecording(std::move(*store), *breaks, result_.summary);
+            plotPlace_->setCurrentWidget(plot_);
             ShowSummary();
             ShowFigures();
             break;
@@ -276,6 +292,8 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
     }
     if (result_.status != ReadResult::Status::Read) {
         status_->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
+        noPlot_->setText(status_->text());
+        noPlot_->setWordWrap(true);
     }
     emit ReadingEnded();
     if (result_.status == ReadResult::Status::Cancelled) close();

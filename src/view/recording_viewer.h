@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 
 namespace quorvel {
 
@@ -87,6 +88,10 @@ class RecordingViewer : public QWidget {
     RegionalSettings regional_;
     RegionalSettings fileNumbers_;  // the regional settings with the file's decimal separator
     RecordingPlot* plot_ = nullptr;
+    // In the plot's place until there is something to plot: while the file is read, and
+    // when it holds no measurement or cannot be read (what it says).
+    QLabel* noPlot_ = nullptr;
+    QStackedWidget* plotPlace_ = nullptr;
     std::array<QCheckBox*, 4> shown_{};
     QLabel* figures_ = nullptr;
     QLabel* status_ = nullptr;

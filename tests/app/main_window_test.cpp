@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -820,6 +821,18 @@ TEST_F(MainWindowTest, OpensARecordingInAViewer) {
     EXPECT_TRUE(viewer->isWindow());
     EXPECT_EQ(viewer->Result().summary.records, 2u);
     EXPECT_TRUE(viewer->windowTitle().startsWith(QStringLiteral("p_0.csv ... p_1.csv (2 pliki)")));
+    // Wholly on the screen, even one smaller than the viewer.
+    const QRect area = viewer->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(viewer->geometry())) << viewer->geometry().x();
+    delete viewer;
+    // A file named on the command line of a window already up opens at once.
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("p_0.csv")), dir.filePath("one.csv")));
+    window->OpenWhenShown({dir.filePath(QStringLiteral("one.csv"))});
+    ASSERT_TRUE(Wait([&] {
+        viewer = window->findChild<RecordingViewer*>();
+        return viewer && !viewer->Reading();
+    }));
+    EXPECT_EQ(viewer->Result().summary.records, 1u);
 }
 
 TEST_F(MainWindowTest, ReadAndWriteHintsOnlyOnThePanelOfInput1) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
@@ -142,6 +143,19 @@ TEST(RecordingViewer, SaysWhatAFileOfAnotherFormatIs) {
     EXPECT_EQ(v.window->Result().status, ReadResult::Status::NotARecording);
     EXPECT_TRUE(v.window->StatusText().contains(QStringLiteral("nie jest zapisem pomiarów")));
     EXPECT_EQ(v.window->Plot().Store().Size(), 0u);
+}
+
+// A file with no measurement says so in the plot's place, with no axes drawn over nothing:
+// an empty file, and one that holds only the header.
+TEST(RecordingViewer, AnEmptyFileSaysItIsEmpty) {
+    for (const std::string& bytes : {std::string(), std::string(kCsvHeader)}) {
+        Viewer v(bytes);
+        EXPECT_EQ(v.window->StatusText(), QStringLiteral("Plik jest pusty"));
+        EXPECT_FALSE(v.window->Plot().isVisibleTo(v.window));
+        auto* noPlot = v.window->findChild<QLabel*>(QStringLiteral("NoPlot"));
+        ASSERT_NE(noPlot, nullptr);
+        EXPECT_EQ(noPlot->text(), QStringLiteral("Plik jest pusty"));
+    }
 }
 
 }  // namespace
