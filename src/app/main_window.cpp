@@ -462,7 +462,7 @@ void TFMain::PaintConnection() {
     statusLabels_[1]->setText(statusLabels_[1]->fontMetrics().elidedText(
         port, Qt::ElideMiddle, statusLabels_[1]->width()));
     statusLabels_[1]->setToolTip(port);
-    statusLabels_[2]->setText(QString::fromStdString(view.statusLabel3));
+    ShowFitted(statusLabels_[2], QString::fromStdString(view.statusLabel3));
     ConnectButton->setText(QString::fromStdString(view.connectCaption));
     ConnectButton->setEnabled(view.connectEnabled);
     scDeviceBox->setEnabled(view.deviceBoxEnabled);
@@ -656,6 +656,22 @@ void TFMain::save_buttonClick() {
     PaintRecording(link_->recorder.save_buttonClick());
 }
 
+namespace {
+
+// The recorder's own reasons in the window's words; the system's (a full disk, a missing
+// folder) come in the system's language already.
+QString RecordFailureText(const std::string& reason) {
+    if (reason == "the disk does not take the records in time") {
+        return Text("dysk nie przyjmuje zapisów na czas");
+    }
+    if (reason == "the disk did not confirm the records") {
+        return Text("dysk nie potwierdził zapisu rekordów");
+    }
+    return QString::fromStdString(reason);
+}
+
+}  // namespace
+
 void TFMain::PaintRecording(const RecorderCaptions& captions) {
     save_button->setText(Text(captions.saveButton));
     file_name_button->setEnabled(captions.fileButtonEnabled);
@@ -670,11 +686,11 @@ void TFMain::PaintRecording(const RecorderCaptions& captions) {
     statusPanels_[2]->setText(QString::fromStdString(state.status));
     // A failure while it lasts; then why it waits; otherwise the last notice of this
     // recording stays.
-    recordError_->setText(recorder.WriteFailing()
-                              ? Text("Błąd zapisu: ") +
-                                    QString::fromStdString(recorder.WriteFailure())
-                          : !state.reason.empty() ? QString::fromStdString(state.reason)
-                                                  : recordNotice_);
+    ShowFitted(recordError_,
+               recorder.WriteFailing()
+                   ? Text("Błąd zapisu: ") + RecordFailureText(recorder.WriteFailure())
+               : !state.reason.empty() ? QString::fromStdString(state.reason)
+                                       : recordNotice_);
     statusPanels_[2]->setToolTip(
         recorder.LostRecords() > 0
             ? Text("Utracone rekordy: %1").arg(static_cast<qulonglong>(recorder.LostRecords()))

@@ -3,10 +3,92 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <cerrno>
 
 #include "app/widget_kit.h"
+#include "regional/polish_plural.h"
 
 namespace quorvel {
+namespace {
+
+QString Messages(uint64_t count) {
+    return QString::fromStdString(CountOf(count, "wiadomość", "wiadomości", "wiadomości"));
+}
+
+// Why the broker could not be reached, in the user's words where the cause is a common one;
+// otherwise the system's or the library's own.
+QString NotReachedReason(const PublishNotice& n) {
+    if (n.tls) {
+        if (n.reason.find("certificate verify failed") != std::string::npos) {
+            return Text("błąd TLS: certyfikat serwera nie przeszedł weryfikacji");
+        }
+        if (n.reason.find("cannot read ") != std::string::npos) {
+            return Text("błąd TLS: nie można odczytać pliku urzędu certyfikacji");
+        }
+        return Text("błąd TLS (%1)").arg(QString::fromStdString(n.reason));
+    }
+    switch (n.systemError) {
+        case ECONNREFUSED:
+            return Text("serwer nie przyjmuje połączeń (nie działa?)");
+        case ETIMEDOUT:
+            return Text("serwer nie odpowiada");
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+            return Text("serwer jest nieosiągalny w sieci");
+        default:
+            break;
+    }
+    if (n.reason.find("Lookup error") != std::string::npos) {
+        return Text("nie znaleziono serwera o tej nazwie");
+    }
+    return QString::fromStdString(n.reason);
+}
+
+}  // namespace
+
+QString PublishNoticeText(const PublishNotice& n) {
+    const QString url = QString::fromStdString(n.url);
+    switch (n.kind) {
+        case PublishNotice::Kind::Connected:
+            return Text("Połączono z %1").arg(url);
+        case PublishNotice::Kind::NotReached:
+            return Text("Nie można połączyć z %1: %2").arg(url, NotReachedReason(n));
+        case PublishNotice::Kind::LoginRefused:
+            return Text("Serwer %1: odmowa logowania (złe hasło lub użytkownik)").arg(url);
+        case PublishNotice::Kind::Refused:
+            return Text("Serwer %1 odmówił połączenia (%2)")
+                .arg(url, QString::fromStdString(n.reason));
+        case PublishNotice::Kind::ConnectionLost:
+            return Text("Utracono połączenie z %1; czeka %2").arg(url, Messages(n.count));
+        case PublishNotice::Kind::QueueFull:
+            return Text("Kolejka (%1) jest pełna: najstarsze są odrzucane").arg(Messages(n.count));
+        case PublishNotice::Kind::Undelivered:
+            return Text("Nie udało się wysłać: %1").arg(Messages(n.count));
+        case PublishNotice::Kind::NoClient:
+            return Text("Nie można utworzyć klienta MQTT");
+    }
+    return QString::fromStdString(n.text);
+}
+
+QString PublishAddressError(const std::string& error) {
+    const struct {
+        const char* start;
+        const char* text;
+    } known[] = {
+        {"the URL must start", "adres musi zaczynać się od mqtt:// albo mqtts://"},
+        {"no topic prefix", "brak przedrostka tematów po serwerze: mqtt://serwer/PRZEDROSTEK"},
+        {"the topic prefix may not",
+         "przedrostek tematów nie może kończyć się / ani zawierać + i #"},
+        {"an empty user name", "pusta nazwa użytkownika przed @"},
+        {"bad host", "błędna nazwa serwera"},
+        {"bad port", "błędny numer portu"},
+        {"no host", "brak serwera"},
+    };
+    for (const auto& k : known) {
+        if (error.rfind(k.start, 0) == 0) return Text(k.text);
+    }
+    return QString::fromStdString(error);
+}
 
 PublishPanel::PublishPanel(QWidget* panel, std::function<PublishInfo()> info)
     : QObject(panel), info_(std::move(info)) {
@@ -60,6 +142,7 @@ void PublishPanel::Restart() {
     if (publishing_) publishing_->Publisher().Finish(std::chrono::seconds(1));
     publishing_.reset();
     lastNotice_.clear();
+    loginRefused_ = false;
     if (!on_->isChecked()) {
         Paint({}, {}, {}, false);
         return;
@@ -69,7 +152,7 @@ void PublishPanel::Restart() {
     auto target = ParsePublishUrl(url_->text().trimmed().toStdString(), error,
                                   password_->text().toStdString());
     if (!target) {
-        const QString state = Text("Błędny adres: %1").arg(QString::fromStdString(error));
+        const QString state = Text("Błędny adres: %1").arg(PublishAddressError(error));
         Paint(state, Text("MQTT: błąd"), state, true);
         return;
     }
@@ -88,8 +171,10 @@ void PublishPanel::Tick() {
     if (!publishing_) return;
     MqttPublisher& publisher = publishing_->Publisher();
     publisher.SetInfo(InfoJson(info_()));
-    for (const std::string& notice : publisher.TakeNotices()) {
-        lastNotice_ = QString::fromStdString(notice);
+    for (const PublishNotice& notice : publisher.TakeNotices()) {
+        lastNotice_ = PublishNoticeText(notice);
+        if (notice.kind == PublishNotice::Kind::LoginRefused) loginRefused_ = true;
+        if (notice.kind == PublishNotice::Kind::Connected) loginRefused_ = false;
     }
     // The status bar has room for a word; its hint has the panel's state and the last reason.
     QString brief = publisher.Connected() ? Text("MQTT: OK") : Text("MQTT: brak");
@@ -105,8 +190,7 @@ void PublishPanel::SetStatusPanel(QLabel* panel) {
 void PublishPanel::Paint(const QString& state, const QString& brief, const QString& hint,
                          bool troubled) {
     const QString colour = troubled ? QStringLiteral("color: rgb(203, 29, 33);") : QString();
-    state_->setText(state);
-    state_->setToolTip(hint);
+    ShowFitted(state_, state, hint);
     state_->setStyleSheet(colour);
     if (!status_) return;
     status_->setText(brief);
@@ -118,9 +202,11 @@ void PublishPanel::Paint(const QString& state, const QString& brief, const QStri
 QString PublishPanel::StateText() const {
     if (!publishing_) return {};
     const MqttPublisher& publisher = publishing_->Publisher();
-    QString text = publisher.Connected()
-                       ? Text("Połączony, wysłano %1").arg(publisher.Published())
-                       : Text("Brak połączenia, czeka %1").arg(publisher.Queued());
+    // A refused login is said on the line itself: unlike a broker that is down, only the
+    // user can mend it.
+    QString text = publisher.Connected() ? Text("Połączony, wysłano %1").arg(publisher.Published())
+                   : loginRefused_ ? Text("Odmowa logowania, czeka %1").arg(publisher.Queued())
+                                   : Text("Brak połączenia, czeka %1").arg(publisher.Queued());
     if (publisher.Dropped() > 0) text += Text(", utracono %1").arg(publisher.Dropped());
     return text;
 }

@@ -16,6 +16,10 @@ class QWidget;
 
 namespace quorvel {
 
+// What the publisher told, and a URL that could not be read, in the window's Polish.
+QString PublishNoticeText(const PublishNotice& notice);
+QString PublishAddressError(const std::string& error);
+
 // The window's publishing to an MQTT broker, on the "more" panel below its text: on or off,
 // the broker's URL (mqtt://host/PREFIX, as quorvel-cli --publish takes it), the password
 // masked (kept in the settings file only when the user allows it), and how it goes. The
@@ -55,6 +59,7 @@ class PublishPanel final : public QObject {
     std::function<PublishInfo()> info_;
     std::unique_ptr<LinkPublishing> publishing_;
     QString lastNotice_;
+    bool loginRefused_ = false;      // the broker's last answer refused the user or the password
     size_t queueMessages_ = 400000;  // PublishQueue: set in the file only
 };
 

@@ -52,10 +52,10 @@ RecordingViewer* OpenRecording(QWidget* parent, const QString& path,
     if (parts.size() > 1) {
         const QString question =
             QStringLiteral(
-                "Plik %1 jest częścią zapisu podzielonego na pliki (%2 plików: %3 ... "
+                "Plik %1 jest częścią zapisu podzielonego na pliki (%2: %3 ... "
                 "%4).\nOtworzyć cały zapis?")
                 .arg(QFileInfo(path).fileName())
-                .arg(parts.size())
+                .arg(FilesCountText(parts.size()))
                 .arg(QFileInfo(QString::fromStdString(parts.front())).fileName(),
                      QFileInfo(QString::fromStdString(parts.back())).fileName());
         if (QMessageBox::question(parent, QStringLiteral("Quorvel Analog"), question,

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 
@@ -146,6 +149,34 @@ bool AskYesNo(const QString& title, const QString& text, QMessageBox::StandardBu
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(byDefault);
     return box.exec() == QMessageBox::Yes;
+}
+
+void ShowFitted(QLabel* label, const QString& text, const QString& hint) {
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    const auto fits = [&](const QString& candidate) {
+        if (!label->wordWrap()) return metrics.horizontalAdvance(candidate) <= room.width();
+        return metrics.boundingRect(room, Qt::TextWordWrap, candidate).height() <= room.height();
+    };
+    QString shown = text;
+    QString tip = hint;
+    if (!room.isEmpty() && !fits(text)) {
+        const QStringList words = text.split(QLatin1Char(' '));
+        shown = QStringLiteral("…");
+        for (qsizetype n = words.size() - 1; n > 0; --n) {
+            const QString candidate = words.mid(0, n).join(QLatin1Char(' ')) + QStringLiteral("…");
+            if (fits(candidate)) {
+                shown = candidate;
+                break;
+            }
+        }
+        tip = hint.isEmpty() || hint == text ? text : text + QLatin1Char('\n') + hint;
+    }
+    label->setText(shown);
+    if (label->toolTip() == tip) return;
+    label->setToolTip(tip);
+    if (QToolTip::isVisible() && label->underMouse())
+        QToolTip::showText(QCursor::pos(), tip, label);
 }
 
 }  // namespace quorvel

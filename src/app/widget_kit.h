@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -59,6 +60,11 @@ void SetFieldColour(QLineEdit* edit, std::optional<QColor> colour);
 // user may shorten such a text but not lengthen it.
 void LimitTyping(QLineEdit* edit, int limit);
 void SetWholeText(QLineEdit* edit, const QString& text);
+
+// Shows a message in a label of fixed size: whole when it fits (on the label's lines, when
+// it wraps), otherwise as many whole words as fit and "…", never a word cut in its middle;
+// the whole text is then in the hint, before `hint`. A hint that is open shows the new one.
+void ShowFitted(QLabel* label, const QString& text, const QString& hint = {});
 
 // A Yes/No question without an owner window and without an icon; the buttons speak the
 // system's language, and Enter gives `byDefault`. true for Yes.

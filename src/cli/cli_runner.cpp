@@ -198,8 +198,8 @@ void CliRunner::TellPublishing() {
                      {"Wejście 1", "Wejście 2", "Funkcja 1", "Funkcja 2"},
                      {InputUnit(m.Ch1Mode), InputUnit(m.Ch2Mode), "", ""}};
     publishing_->Publisher().SetInfo(InfoJson(info));
-    for (const std::string& notice : publishing_->Publisher().TakeNotices()) {
-        err_ << "quorvel-cli: mqtt: " << notice << '\n';
+    for (const PublishNotice& notice : publishing_->Publisher().TakeNotices()) {
+        err_ << "quorvel-cli: mqtt: " << notice.text << '\n';
     }
 }
 

@@ -79,7 +79,7 @@ void MqttPublisher::SetInfo(std::string json) {
     wake_.notify_one();
 }
 
-std::vector<std::string> MqttPublisher::TakeNotices() {
+std::vector<PublishNotice> MqttPublisher::TakeNotices() {
     std::lock_guard lock(mutex_);
     return std::exchange(notices_, {});
 }
@@ -96,9 +96,10 @@ bool MqttPublisher::Finish(std::chrono::milliseconds limit) {
     return dropped_.load() == 0;
 }
 
-void MqttPublisher::Notice(std::string text) {
+void MqttPublisher::Notice(PublishNotice notice) {
+    notice.url = options_.target.Url();
     std::lock_guard lock(mutex_);
-    notices_.push_back(std::move(text));
+    notices_.push_back(std::move(notice));
 }
 
 // ---- The network thread ------------------------------------------------------------------
@@ -127,8 +128,10 @@ void MqttPublisher::Run() {
                 queue_.erase(queue_.begin() + static_cast<ptrdiff_t>(handedOver_));
                 ++dropped_;
                 if (!droppingTold) {
-                    Notice("the queue of " + std::to_string(options_.queueMessages) +
-                           " messages is full: the oldest are dropped");
+                    Notice({PublishNotice::Kind::QueueFull,
+                            "the queue of " + std::to_string(options_.queueMessages) +
+                                " messages is full: the oldest are dropped",
+                            options_.queueMessages});
                     droppingTold = true;
                 }
             }
@@ -171,7 +174,8 @@ void MqttPublisher::Run() {
     connected_ = false;
     if (!queue_.empty()) {
         dropped_ += queue_.size();
-        Notice(std::to_string(queue_.size()) + " messages could not be published");
+        Notice({PublishNotice::Kind::Undelivered,
+                std::to_string(queue_.size()) + " messages could not be published", queue_.size()});
         queue_.clear();
     }
     queued_ = 0;
@@ -181,7 +185,8 @@ bool MqttPublisher::ConnectOnce() {
     const PublishTarget& t = options_.target;
     client_ = mosquitto_new(options_.clientId.c_str(), true, this);
     if (!client_) {
-        Notice("cannot make an MQTT client: " + std::string(std::strerror(errno)));
+        Notice({PublishNotice::Kind::NoClient,
+                "cannot make an MQTT client: " + std::string(std::strerror(errno))});
         nextAttempt_ = Clock::now() + kLongestBackOff;
         return false;
     }
@@ -216,6 +221,7 @@ bool MqttPublisher::ConnectOnce() {
 }
 
 void MqttPublisher::TellNotReached(int rc) {
+    const int systemError = rc == MOSQ_ERR_ERRNO ? errno : 0;
     std::string reason = Problem(rc);
     // The library's result says only that TLS failed or that an argument was wrong; what
     // failed (a certificate that does not verify, an authority file that cannot be read) it
@@ -224,18 +230,26 @@ void MqttPublisher::TellNotReached(int rc) {
         if (reason.ends_with('.')) reason.pop_back();
         reason += ": " + libraryError_;
     }
-    TellProblem("cannot reach " + options_.target.Url() + ": " + reason);
+    PublishNotice notice{PublishNotice::Kind::NotReached,
+                         "cannot reach " + options_.target.Url() + ": " + reason};
+    notice.reason = reason;
+    notice.systemError = systemError;
+    notice.tls = rc == MOSQ_ERR_TLS || !libraryError_.empty();
+    TellProblem(std::move(notice));
 }
 
-void MqttPublisher::TellProblem(const std::string& problem) {
-    if (problem != lastProblem_) Notice(problem);
-    lastProblem_ = problem;
+void MqttPublisher::TellProblem(PublishNotice problem) {
+    if (problem.text == lastProblem_) return;
+    lastProblem_ = problem.text;
+    Notice(std::move(problem));
 }
 
 void MqttPublisher::Disconnected() {
     if (online_) {
-        Notice("the connection to " + options_.target.Url() + " was lost; " +
-               std::to_string(queue_.size()) + " messages wait");
+        Notice({PublishNotice::Kind::ConnectionLost,
+                "the connection to " + options_.target.Url() + " was lost; " +
+                    std::to_string(queue_.size()) + " messages wait",
+                queue_.size()});
     }
     online_ = false;
     refused_ = false;
@@ -279,8 +293,14 @@ void MqttPublisher::OnLog(mosquitto*, void* self, int level, const char* text) {
 void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
     auto& p = *static_cast<MqttPublisher*>(self);
     if (rc != 0) {
-        p.TellProblem("the broker at " + p.options_.target.Url() +
-                      " refused the connection: " + mosquitto_connack_string(rc));
+        // 4: a bad user name or password; 5: not authorised.
+        const bool login = rc == 4 || rc == 5;
+        PublishNotice refusal{
+            login ? PublishNotice::Kind::LoginRefused : PublishNotice::Kind::Refused,
+            "the broker at " + p.options_.target.Url() +
+                " refused the connection: " + mosquitto_connack_string(rc)};
+        refusal.reason = mosquitto_connack_string(rc);
+        p.TellProblem(std::move(refusal));
         p.refused_ = true;  // tried again after the back-off
         return;
     }
@@ -288,7 +308,7 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
     p.online_ = true;
     p.lastProblem_.clear();
     p.backOff_ = std::chrono::milliseconds(500);
-    p.Notice("connected to " + p.options_.target.Url());
+    p.Notice({PublishNotice::Kind::Connected, "connected to " + p.options_.target.Url()});
     mosquitto_publish(client, nullptr, p.statusTopic_.c_str(), 6, "online", 1, true);
     std::string info;
     {

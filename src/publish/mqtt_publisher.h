@@ -34,6 +34,31 @@ namespace quorvel {
 //
 // Thread safety: every call comes from the owner's thread; the network thread keeps to its
 // own state, meeting the owner at the queue and the notices.
+// What the publisher tells its owner: `text` as the command line says it, and the kind with
+// its figures for a front end that says it in its own words.
+struct PublishNotice {
+    enum class Kind : uint8_t {
+        Connected,
+        NotReached,      // reason: the system's or the library's words; systemError, tls
+        LoginRefused,    // the broker refused the user or the password
+        Refused,         // the broker refused the connection for another reason
+        ConnectionLost,  // count: the messages that wait
+        QueueFull,       // count: the queue's size
+        Undelivered,     // count: the messages given up at the end
+        NoClient,
+    };
+    PublishNotice(Kind kind, std::string text, uint64_t count = 0)
+        : kind(kind), text(std::move(text)), count(count) {}
+
+    Kind kind;
+    std::string text;
+    uint64_t count = 0;
+    std::string url;  // the broker's address, without a password
+    std::string reason;
+    int systemError = 0;  // NotReached: the system's error number, when that was the cause
+    bool tls = false;     // NotReached: the TLS handshake or its files failed
+};
+
 class MqttPublisher {
   public:
     struct Options {
@@ -54,7 +79,7 @@ class MqttPublisher {
     void SetInfo(std::string json);
     // What happened since the last call, for the user: "connected to ...", "cannot reach
     // ...: reason", "the queue is full: N oldest messages dropped".
-    std::vector<std::string> TakeNotices();
+    std::vector<PublishNotice> TakeNotices();
 
     uint64_t Published() const { return published_.load(); }  // acknowledged by the broker
     uint64_t Dropped() const { return dropped_.load(); }
@@ -76,9 +101,9 @@ class MqttPublisher {
     bool ConnectOnce();
     void Disconnected();
     void SendQueued();
-    void Notice(std::string text);
+    void Notice(PublishNotice notice);
     // A notice of why the broker cannot be used, unless it is the one told last.
-    void TellProblem(const std::string& problem);
+    void TellProblem(PublishNotice problem);
     // That the broker cannot be reached, with the library's result `rc` in words.
     void TellNotReached(int rc);
     // Library callbacks, on the network thread.
@@ -98,7 +123,7 @@ class MqttPublisher {
     std::vector<std::string> incoming_;
     std::string info_;
     bool infoChanged_ = false;
-    std::vector<std::string> notices_;
+    std::vector<PublishNotice> notices_;
     bool finishing_ = false;
     std::chrono::steady_clock::time_point finishBy_;
 

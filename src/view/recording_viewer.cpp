@@ -17,6 +17,7 @@
 #include "recording/span_copy.h"
 #include "regional/date_time_text.h"
 #include "regional/number_text.h"
+#include "regional/polish_plural.h"
 #include "trend/span_stats.h"
 #include "trend/trend_store_sink.h"
 #include "view/trend_overlay.h"
@@ -37,11 +38,7 @@ QString FileName(const std::string& path) {
 }  // namespace
 
 QString FilesCountText(size_t count) {
-    const size_t ones = count % 10, tens = count % 100;
-    const bool few = ones >= 2 && ones <= 4 && (tens < 12 || tens > 14);
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("plik")
-                                                  : few      ? QStringLiteral("pliki")
-                                                             : QStringLiteral("plików"));
+    return QString::fromStdString(CountOf(count, "plik", "pliki", "plików"));
 }
 
 RecordingPlot::RecordingPlot(QWidget* parent) : TrendPlot(QStringLiteral("Cały zapis"), parent) {}
@@ -180,11 +177,12 @@ void RecordingViewer::ShowFigures() {
     const TrendPlot& plot = *plot_;
     const SpanStats span = StatsOfSpan(plot.Store(), plot.BottomMin(), plot.BottomMax());
     const QStringList spanTexts = SpanTexts(plot.Renderer(), span);
-    QString html = QStringLiteral(
-                       "<p>Widok: %1 – %2 (%3), %4 pomiarów</p><table "
-                       "cellspacing=\"0\" cellpadding=\"1\"><tr><td></td>")
-                       .arg(spanTexts[0], spanTexts[1], spanTexts[2])
-                       .arg(span.Points());
+    QString html =
+        QStringLiteral(
+            "<p>Widok: %1 – %2 (%3), %4</p><table "
+            "cellspacing=\"0\" cellpadding=\"1\"><tr><td></td>")
+            .arg(spanTexts[0], spanTexts[1], spanTexts[2],
+                 QString::fromStdString(CountOf(span.Points(), "pomiar", "pomiary", "pomiarów")));
     std::vector<int> lines;
     for (int line = 0; line < 4; ++line) {
         if (!plot.SeriesActive(line)) continue;
@@ -343,9 +341,13 @@ void RecordingViewer::ShowSummary() {
     }
     setWindowTitle(FilesText() + (span.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(span)) +
                    QStringLiteral(" - Quorvel Analog"));
-    QString text = QStringLiteral("%1: %2 pomiarów").arg(FilesText()).arg(s.records);
+    QString text = QStringLiteral("%1: %2").arg(
+        FilesText(), QString::fromStdString(CountOf(s.records, "pomiar", "pomiary", "pomiarów")));
     if (!span.isEmpty()) text += QStringLiteral(", %1").arg(span);
-    if (s.skipped > 0) text += QStringLiteral("; Pominięto %1 wierszy").arg(s.skipped);
+    if (s.skipped > 0) {
+        text += QStringLiteral("; Pominięto ") +
+                QString::fromStdString(CountOf(s.skipped, "wiersz", "wiersze", "wierszy"));
+    }
     status_->setText(text);
 }
 

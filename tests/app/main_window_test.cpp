@@ -23,11 +23,14 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/device_box.h"
 #include "app/intro_window.h"
+#include "app/publish_panel.h"
 #include "app/qt_translation.h"
+#include "app/widget_kit.h"
 #include "link/frame_builder.h"
 #include "sim/demo_port.h"
 #ifndef _WIN32
@@ -850,6 +853,57 @@ TEST_F(MainWindowTest, ReadAndWriteHintsOnlyOnThePanelOfInput1) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.button);
         EXPECT_EQ(Find<QPushButton>(row.button)->toolTip(), QString::fromUtf8(row.hint));
+    }
+}
+
+// What the publisher tells reaches the window in Polish, counts with their plural forms, a
+// refused login apart from a broker that is down, and an address that cannot be read.
+TEST(PublishNoticeText, PolishWithPlurals) {
+    const auto notice = [](PublishNotice::Kind kind, uint64_t count = 0, int error = 0) {
+        PublishNotice n(kind, "English", count);
+        n.url = "mqtt://lab/b1";
+        n.systemError = error;
+        n.reason = "Connection refused";
+        return n;
+    };
+    const struct {
+        PublishNotice notice;
+        const char* text;
+    } cases[] = {
+        {notice(PublishNotice::Kind::Connected), "Połączono z mqtt://lab/b1"},
+        {notice(PublishNotice::Kind::NotReached, 0, ECONNREFUSED),
+         "Nie można połączyć z mqtt://lab/b1: serwer nie przyjmuje połączeń (nie działa?)"},
+        {notice(PublishNotice::Kind::LoginRefused),
+         "Serwer mqtt://lab/b1: odmowa logowania (złe hasło lub użytkownik)"},
+        {notice(PublishNotice::Kind::ConnectionLost, 1),
+         "Utracono połączenie z mqtt://lab/b1; czeka 1 wiadomość"},
+        {notice(PublishNotice::Kind::ConnectionLost, 22),
+         "Utracono połączenie z mqtt://lab/b1; czeka 22 wiadomości"},
+        {notice(PublishNotice::Kind::Undelivered, 5), "Nie udało się wysłać: 5 wiadomości"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PublishNoticeText(c.notice), QString::fromUtf8(c.text));
+    EXPECT_EQ(PublishAddressError("bad port 99999"), QStringLiteral("błędny numer portu"));
+}
+
+// A message too long for its label ends after a whole word, never in a word's middle, and
+// its hint has it whole; on a wrapped label of two lines the same.
+TEST(ShowFitted, WholeWordsAndTheWholeTextInTheHint) {
+    const QString message = Text(
+        "Nie można połączyć z mqtts://broker.laboratorium.example/hala2/stanowisko7: błąd "
+        "TLS: certyfikat serwera nie przeszedł weryfikacji");
+    for (const bool wrapped : {false, true}) {
+        QLabel label;
+        label.setWordWrap(wrapped);
+        label.resize(217, wrapped ? 36 : 16);
+        ShowFitted(&label, message, Text("wskazówka"));
+        const QString shown = label.text();
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        const QString kept = shown.chopped(1);
+        EXPECT_TRUE(message.startsWith(kept + QLatin1Char(' '))) << shown.toStdString();
+        EXPECT_EQ(label.toolTip(), message + Text("\nwskazówka"));
+        ShowFitted(&label, Text("Połączony"), Text("wskazówka"));
+        EXPECT_EQ(label.text(), Text("Połączony"));
+        EXPECT_EQ(label.toolTip(), Text("wskazówka"));
     }
 }
 

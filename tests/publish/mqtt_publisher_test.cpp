@@ -15,6 +15,12 @@
 #include "test_broker.h"
 
 namespace quorvel {
+
+// A notice in a failed expectation: its text.
+void PrintTo(const PublishNotice& notice, std::ostream* out) {
+    *out << notice.text;
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -45,20 +51,20 @@ std::vector<int> Sequence(const std::vector<std::string>& payloads, size_t* repe
     return numbers;
 }
 
-bool Contains(const std::vector<std::string>& notices, const std::string& part) {
-    for (const std::string& n : notices) {
-        if (n.find(part) != std::string::npos) return true;
+bool Contains(const std::vector<PublishNotice>& notices, const std::string& part) {
+    for (const PublishNotice& n : notices) {
+        if (n.text.find(part) != std::string::npos) return true;
     }
     return false;
 }
 
 // The publisher's notices until one holds `part`, for at most ten seconds (a loaded machine
 // takes its time over a refused login or a TLS handshake).
-std::vector<std::string> NoticesUntil(MqttPublisher& publisher, const std::string& part) {
-    std::vector<std::string> notices;
+std::vector<PublishNotice> NoticesUntil(MqttPublisher& publisher, const std::string& part) {
+    std::vector<PublishNotice> notices;
     const auto limit = std::chrono::steady_clock::now() + 10s;
     while (!Contains(notices, part) && std::chrono::steady_clock::now() < limit) {
-        for (std::string& n : publisher.TakeNotices()) notices.push_back(std::move(n));
+        for (PublishNotice& n : publisher.TakeNotices()) notices.push_back(std::move(n));
         std::this_thread::sleep_for(20ms);
     }
     return notices;
@@ -120,7 +126,7 @@ TEST(MqttPublisher, ABrokerAwayForThreeSecondsLosesNothing) {
     publishFor(1500ms);
     EXPECT_TRUE(publisher.Finish(20s));
     EXPECT_EQ(publisher.Published(), static_cast<uint64_t>(k));
-    const std::vector<std::string> notices = publisher.TakeNotices();
+    const std::vector<PublishNotice> notices = publisher.TakeNotices();
     EXPECT_TRUE(Contains(notices, "was lost")) << ::testing::PrintToString(notices);
     ASSERT_TRUE(subscriber.WaitFor("lab/b1/measurement", static_cast<size_t>(k), 20));
     size_t repeated = 0;
@@ -145,8 +151,9 @@ TEST(MqttPublisher, RefusalsAreToldAndNothingIsLostSilently) {
     wrong.target.password = "zgadywane";
     MqttPublisher refused(wrong);
     for (int k = 0; k < 10; ++k) refused.PublishMeasurement(Numbered(k));
-    std::vector<std::string> notices = NoticesUntil(refused, "refused the connection");
+    std::vector<PublishNotice> notices = NoticesUntil(refused, "refused the connection");
     EXPECT_TRUE(Contains(notices, "refused the connection")) << ::testing::PrintToString(notices);
+    EXPECT_EQ(notices.back().kind, PublishNotice::Kind::LoginRefused);  // not a broker down
     EXPECT_EQ(refused.Published(), 0u);
     EXPECT_EQ(refused.Queued(), 10u);
     EXPECT_FALSE(refused.Finish(0ms));
@@ -223,7 +230,7 @@ TEST(MqttPublisher, TlsWithAPrivateAuthority) {
         options.target.caFile = refusal.caFile;
         MqttPublisher untrusted(options);
         untrusted.PublishMeasurement(Numbered(0));
-        const std::vector<std::string> notices = NoticesUntil(untrusted, "cannot reach mqtts://");
+        const std::vector<PublishNotice> notices = NoticesUntil(untrusted, "cannot reach mqtts://");
         EXPECT_TRUE(Contains(notices, "cannot reach mqtts://localhost:" + std::to_string(tlsPort) +
                                           "/lab/b1: " + refusal.reason))
             << ::testing::PrintToString(notices);

@@ -92,7 +92,7 @@ TEST(RecordingViewer, ShowsTheWholeRecordingWithItsSpanAndExtremes) {
         v.window->windowTitle(),
         QStringLiteral("pomiary.csv (2014-05-30 08:05:00 – 2014-05-30 08:06:59) - Quorvel Analog"));
     EXPECT_TRUE(v.window->StatusText().contains(QStringLiteral("12000 pomiarów")));
-    EXPECT_TRUE(v.window->StatusText().contains(QStringLiteral("Pominięto 1 wierszy")));
+    EXPECT_TRUE(v.window->StatusText().endsWith(QStringLiteral("Pominięto 1 wiersz")));
     RecordingPlot& plot = v.window->Plot();
     EXPECT_TRUE(plot.Live());  // the home view: the whole recording
     EXPECT_NEAR(plot.BottomMax() - plot.BottomMin(), 119 + 99 / 100.0, 1e-6);
