@@ -106,11 +106,13 @@ void TrendPlot::DrawOverlays(QImage& image) const {
     const QRect plot = PlotRect();
     QPoint at = plot.topLeft() + QPoint(4, 4);
     statsClose_ = QRect();
+    overlayBoxes_.clear();
     if (statsShown_) {
         const BoxRows rows =
             FigureRows(renderer_, StatsOfSpan(store_, BottomMin(), BottomMax()), store_);
         QRect box(at, BoxSize(painter.fontMetrics(), rows));
         DrawBox(painter, box, rows);
+        overlayBoxes_.push_back(box);
         // Its "×" in the top right corner closes it.
         const int side = painter.fontMetrics().height();
         statsClose_ = QRect(box.right() - side, box.top() + 1, side, side);
@@ -120,7 +122,9 @@ void TrendPlot::DrawOverlays(QImage& image) const {
     }
     if (const auto reading = markers_.Read(store_)) {
         const BoxRows rows = MarkerRows(renderer_, *reading);
-        DrawBox(painter, QRect(at, BoxSize(painter.fontMetrics(), rows)), rows);
+        const QRect box(at, BoxSize(painter.fontMetrics(), rows));
+        DrawBox(painter, box, rows);
+        overlayBoxes_.push_back(box);
     }
 }
 
@@ -133,8 +137,9 @@ void TrendPlot::paintEvent(QPaintEvent*) {
     if (pointerInPlot_ && dragButton_ == Qt::NoButton) {
         QPainter painter(&image);
         painter.setFont(font());
-        renderer_.DrawCursor(painter, pointer_.x(),
-                             homeButton_->isVisibleTo(this) ? homeButton_->geometry() : QRect());
+        std::vector<QRect> keepClear = overlayBoxes_;
+        if (homeButton_->isVisibleTo(this)) keepClear.push_back(homeButton_->geometry());
+        renderer_.DrawCursor(painter, pointer_.x(), keepClear);
     }
     QPainter(this).drawImage(0, 0, image);
 }

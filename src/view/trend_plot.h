@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "trend/trend_markers.h"
 #include "trend/trend_store.h"
@@ -131,6 +132,9 @@ class TrendPlot : public QWidget {
     TrendMarkers markersBeforeClick_;  // taken back when the click was half a double-click
     bool statsShown_ = false;
     mutable QRect statsClose_;  // the box's "×", where it was drawn last
+    // The figures' and the markers' boxes, where they were drawn last: the cursor's box
+    // keeps clear of them.
+    mutable std::vector<QRect> overlayBoxes_;
     int spanDecimals_ = 2;
 };
 

@@ -298,6 +298,19 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
     }
 }
 
+QString TrendRenderer::LegendText(int line) const {
+    // A line whose visible points all lie outside the vertical range is not drawn at all:
+    // the legend says where it is.
+    const size_t begin = store_.LowerBound(viewport_.Time().min);
+    size_t end = store_.LowerBound(viewport_.Time().max);
+    while (end < store_.Size() && store_.X(end) <= viewport_.Time().max) ++end;
+    float low = 0, high = 0;
+    if (!active[line] || !store_.MinMax(line, begin, end, low, high)) return titles[line];
+    if (low > viewport_.Values().max) return titles[line] + QStringLiteral(" ▲");
+    if (high < viewport_.Values().min) return titles[line] + QStringLiteral(" ▼");
+    return titles[line];
+}
+
 void TrendRenderer::DrawLegend(QPainter& painter) const {
     const QRect plot = PlotRect();
     const QFontMetrics metrics(painter.font());
@@ -305,7 +318,8 @@ void TrendRenderer::DrawLegend(QPainter& painter) const {
     int x = plot.left();
     int row = 0;
     for (int line = 0; line < kLines; ++line) {
-        const int width = metrics.horizontalAdvance(titles[line]) + 14;
+        const QString text = LegendText(line);
+        const int width = metrics.horizontalAdvance(text) + 14;
         if (x + width > size_.width() && x > plot.left()) {
             x = plot.left();
             ++row;
@@ -313,8 +327,7 @@ void TrendRenderer::DrawLegend(QPainter& painter) const {
         QColor colour = SeriesColor(line);
         if (!active[line]) colour.setAlpha(90);  // a hidden line: its title faded
         painter.setPen(colour);
-        painter.drawText(QPoint(x, top + row * (metrics.height() + 2) + metrics.ascent()),
-                         titles[line]);
+        painter.drawText(QPoint(x, top + row * (metrics.height() + 2) + metrics.ascent()), text);
         x += width;
     }
 }
@@ -362,12 +375,13 @@ QString TrendRenderer::ClockTextOf(double x) const {
     return QString::fromStdString(FormatLongTimeWithMilliseconds(FromLocalSeconds(x), regional));
 }
 
-void TrendRenderer::DrawCursor(QPainter& painter, int pointerX, QRect keepClear) const {
+QRect TrendRenderer::DrawCursor(QPainter& painter, int pointerX,
+                                const std::vector<QRect>& keepClear) const {
     const QRect plot = PlotRect();
-    if (store_.Size() == 0) return;
+    if (store_.Size() == 0) return {};
     const size_t i = store_.Nearest(TimeAt(pointerX));
     const int x = MapX(store_.X(i));
-    if (x < plot.left() || x > plot.right()) return;
+    if (x < plot.left() || x > plot.right()) return {};
     painter.setPen(QColor(90, 90, 90));
     painter.drawLine(x, plot.top(), x, plot.bottom());
 
@@ -380,10 +394,26 @@ void TrendRenderer::DrawCursor(QPainter& painter, int pointerX, QRect keepClear)
     }
     const int pad = 4;
     QRect box(QPoint(0, plot.top() + pad), BoxSize(QFontMetrics(painter.font()), rows));
-    // Beside the line, on the side with room, and below what it must not cover.
-    box.moveLeft(x + 6 + box.width() <= plot.right() ? x + 6 : x - 6 - box.width());
-    if (!keepClear.isEmpty() && box.intersects(keepClear)) box.moveTop(keepClear.bottom() + pad);
+    // Beside the line, on the side with room, and below everything it must not cover (the
+    // other boxes, the button); where that leaves no room, on the line's other side.
+    const auto place = [&](bool right) {
+        box.moveLeft(right ? x + 6 : x - 6 - box.width());
+        box.moveTop(plot.top() + pad);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRect& other : keepClear) {
+                if (!other.isEmpty() && box.intersects(other)) {
+                    box.moveTop(other.bottom() + pad);
+                    moved = true;
+                }
+            }
+        }
+        return box.bottom() <= plot.bottom();
+    };
+    const bool right = x + 6 + box.width() <= plot.right();
+    if (!place(right)) place(!right);
     DrawBox(painter, box, rows);
+    return box;
 }
 
 }  // namespace quorvel

@@ -78,12 +78,16 @@ class TrendRenderer {
     QString TimeTextOf(double x) const;
     std::array<QString, kLines> ValueTextsOf(const std::array<float, kLines>& values) const;
     QString ValueTextOf(int line, double value) const;
+    // A line's title in the legend, marked " ▲" when all its visible points lie above the
+    // vertical range and " ▼" when below.
+    QString LegendText(int line) const;
     // A point's time of day to the millisecond; its number on a number axis.
     QString ClockTextOf(double x) const;
 
     // The cursor line on the point nearest to the pixel column x, with its box.
-    // `keepClear`: an area the cursor's box stays out of (a button over the plot).
-    void DrawCursor(QPainter& painter, int x, QRect keepClear = {}) const;
+    // `keepClear`: what the cursor's box must not cover (the other boxes, a button over the
+    // plot). Returns where its box went.
+    QRect DrawCursor(QPainter& painter, int x, const std::vector<QRect>& keepClear = {}) const;
 
   private:
     void DrawLines(QImage& image, bool naive) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <cmath>
 
 namespace quorvel {
@@ -123,6 +124,41 @@ int CountColour(const QImage& image, const QRect& plot, int x, QRgb rgb) {
     int count = 0;
     for (int y = plot.top(); y <= plot.bottom(); ++y) count += image.pixel(x, y) == rgb;
     return count;
+}
+
+// A line wholly outside the vertical range is marked in the legend, above or below; one
+// that crosses the range is not.
+TEST(TrendChart, TheLegendMarksALineOutsideTheRange) {
+    Chart c;
+    for (int line = 0; line < 4; ++line) c.chart.SetSeriesTitle(line, QStringLiteral("L"));
+    c.chart.ApplyChartSettings(0, "-1", "10", 60);
+    for (double t = 0; t < 5; t += 0.04) {
+        c.chart.UpdateTrend(t, MeasurementSet{5, -3, 17, static_cast<float>(t * 4), 0, 0, {}}, 60);
+    }
+    const TrendRenderer& renderer = c.chart.Renderer();
+    EXPECT_EQ(renderer.LegendText(0), QStringLiteral("L"));
+    EXPECT_EQ(renderer.LegendText(1), QStringLiteral("L ▼"));
+    EXPECT_EQ(renderer.LegendText(2), QStringLiteral("L ▲"));
+    EXPECT_EQ(renderer.LegendText(3), QStringLiteral("L"));  // crosses the top
+}
+
+// The cursor's box covers none of the other boxes over the plot, stacked at its top left,
+// wherever the pointer is.
+TEST(TrendChart, TheCursorBoxCoversNoOtherBox) {
+    Chart c;
+    c.chart.ApplyChartSettings(0, "-10", "30", 60);
+    for (double t = 0; t < 60; t += 0.04) c.chart.UpdateTrend(t, Wave(t), 60);
+    const QRect plot = c.chart.PlotRect();
+    const std::vector<QRect> boxes{QRect(plot.left() + 4, plot.top() + 4, 200, 150),
+                                   QRect(plot.left() + 4, plot.top() + 158, 180, 90)};
+    QImage image(c.chart.size(), QImage::Format_RGB32);
+    for (int x = plot.left() + 2; x < plot.right(); x += 37) {
+        QPainter painter(&image);
+        const QRect cursor = c.chart.Renderer().DrawCursor(painter, x, boxes);
+        ASSERT_FALSE(cursor.isEmpty());
+        for (const QRect& box : boxes) EXPECT_FALSE(cursor.intersects(box)) << x;
+        EXPECT_TRUE(plot.contains(cursor)) << x;
+    }
 }
 
 // No line crosses a gap in time (a disconnection) or the restart of the window: before it
