@@ -76,20 +76,27 @@ void RecordingPlot::SetFiles(std::vector<std::string> files, const RegionalSetti
     regional_ = regional;
 }
 
-bool RecordingPlot::WriteVisibleSpan(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+TrendPlot::SpanWork RecordingPlot::VisibleSpanWork(const QString& path) const {
     const auto [begin, end] = PointsOfSpan(store_, BottomMin(), BottomMax());
-    ReadOptions options;
-    options.regional = regional_;
-    const SpanCopyResult copy = CopyRecordSpan(
-        files_, begin, end, kCsvHeader,
-        [&file](std::string_view bytes) {
-            return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                   static_cast<qint64>(bytes.size());
-        },
-        options);
-    return copy.read.status == ReadResult::Status::Read && copy.written && file.commit();
+    return [path, begin, end, files = files_, regional = regional_](
+               const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        ReadOptions options;
+        options.regional = regional;
+        options.cancel = &cancel;
+        options.progress = [&progress](uint64_t done, uint64_t total) {
+            if (total > 0) progress(static_cast<double>(done) / total);
+        };
+        const SpanCopyResult copy = CopyRecordSpan(
+            files, begin, end, kCsvHeader,
+            [&file](std::string_view bytes) {
+                return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                       static_cast<qint64>(bytes.size());
+            },
+            options);
+        return copy.read.status == ReadResult::Status::Read && copy.written && file.commit();
+    };
 }
 
 RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalSettings& regional,

@@ -38,7 +38,7 @@ class RecordingPlot : public TrendPlot {
     // The recording's files, for copying the visible span out of them.
     void SetFiles(std::vector<std::string> files, const RegionalSettings& regional);
     // The visible span as a cut of the recording: the file's own lines, byte for byte.
-    bool WriteVisibleSpan(const QString& path) const override;
+    SpanWork VisibleSpanWork(const QString& path) const override;
 
   private:
     std::vector<std::string> files_;

@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QSaveFile>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -295,39 +297,100 @@ void TrendPlot::SavePicture() {
 }
 
 void TrendPlot::SaveVisibleSpan() {
+    if (exporting_) return;  // one at a time: its progress is on the screen
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Zapisz widoczny zakres jako CSV"), QStringLiteral("zakres.csv"),
         QStringLiteral("Plik z danymi oddzielonymi średnikami (*.csv)"));
     if (path.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WriteVisibleSpan(path);
-    QApplication::restoreOverrideCursor();
-    if (!written) {
+    if (exportWorker_.joinable()) exportWorker_.join();
+    // Made here, where the points may be read; written on a worker, so that the window goes
+    // on drawing and taking measurements however large the span.
+    SpanWork work = VisibleSpanWork(path);
+    exporting_ = true;
+    exportCancel_ = false;
+    exportPermille_ = 0;
+    auto* dialog = new QProgressDialog(
+        QStringLiteral("Zapisywanie zakresu do pliku %1...").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Anuluj"), 0, 1000, this);
+    dialog->setObjectName(QStringLiteral("ExportProgress"));
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setMinimumDuration(500);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    connect(dialog, &QProgressDialog::canceled, this, [this] { exportCancel_ = true; });
+    auto* timer = new QTimer(dialog);
+    connect(timer, &QTimer::timeout, dialog, [this, dialog] { dialog->setValue(exportPermille_); });
+    timer->start(100);
+    exportWorker_ = std::thread([this, work = std::move(work), path, dialog] {
+        const bool written = work(exportCancel_, [this](double done) {
+            exportPermille_ = static_cast<int>(std::clamp(done, 0.0, 1.0) * 1000);
+        });
+        QMetaObject::invokeMethod(
+            this,
+            [this, written, path, dialog] {
+                dialog->deleteLater();
+                ExportDone(written, path);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TrendPlot::ExportDone(bool written, const QString& path) {
+    exporting_ = false;
+    if (exportWorker_.joinable()) exportWorker_.join();
+    if (!written && !exportCancel_) {
         QMessageBox::warning(this, QStringLiteral("Quorvel Analog"),
                              QStringLiteral("Nie można zapisać zakresu do pliku %1.")
                                  .arg(QDir::toNativeSeparators(path)));
     }
 }
 
+TrendPlot::~TrendPlot() {
+    exportCancel_ = true;
+    if (exportWorker_.joinable()) exportWorker_.join();
+}
+
 bool TrendPlot::WriteVisibleSpan(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    bool written = file.write(kCsvHeader.data(), static_cast<qint64>(kCsvHeader.size())) ==
-                   static_cast<qint64>(kCsvHeader.size());
+    const std::atomic<bool> never{false};
+    return VisibleSpanWork(path)(never, [](double) {});
+}
+
+TrendPlot::SpanWork TrendPlot::VisibleSpanWork(const QString& path) const {
+    // The span's points, copied: the live store goes on growing meanwhile.
+    const auto [begin, end] = PointsOfSpan(store_, BottomMin(), BottomMax());
+    struct Point {
+        double x;
+        std::array<float, kLines> y;
+    };
+    std::vector<Point> points;
+    points.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        points.push_back(
+            {store_.X(i), {store_.Y(0, i), store_.Y(1, i), store_.Y(2, i), store_.Y(3, i)}});
+    }
     RecorderOptions options;
     options.saveCnt = false;
     options.saveMsec = true;
     options.decimals = spanDecimals_;
-    const auto [begin, end] = PointsOfSpan(store_, BottomMin(), BottomMax());
-    std::string line;
-    for (size_t i = begin; i < end && written; ++i) {
-        FormatRecordLine(line, options, FromLocalSeconds(store_.X(i)), 0,
-                         {store_.Y(0, i), store_.Y(1, i), store_.Y(2, i), store_.Y(3, i)},
-                         renderer_.regional);
-        written = file.write(line.data(), static_cast<qint64>(line.size())) ==
-                  static_cast<qint64>(line.size());
-    }
-    return written && file.commit();
+    return [path, points = std::move(points), options, regional = renderer_.regional](
+               const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        bool written = file.write(kCsvHeader.data(), static_cast<qint64>(kCsvHeader.size())) ==
+                       static_cast<qint64>(kCsvHeader.size());
+        std::string line;
+        for (size_t i = 0; i < points.size() && written; ++i) {
+            if (i % 65536 == 0) {
+                if (cancel) return false;
+                progress(static_cast<double>(i) / points.size());
+            }
+            FormatRecordLine(line, options, FromLocalSeconds(points[i].x), 0, points[i].y,
+                             regional);
+            written = file.write(line.data(), static_cast<qint64>(line.size())) ==
+                      static_cast<qint64>(line.size());
+        }
+        return written && file.commit();
+    };
 }
 
 bool TrendPlot::SavePictureTo(QString path) const {

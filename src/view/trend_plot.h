@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "trend/trend_markers.h"
@@ -36,6 +39,7 @@ class TrendPlot : public QWidget {
 
     // `homeText` names the home view on its button and in the menu.
     explicit TrendPlot(const QString& homeText, QWidget* parent = nullptr);
+    ~TrendPlot() override;  // a running export is cancelled and waited for
 
     void SetRegional(const RegionalSettings& regional);
     void SetSeriesTitle(int line, const QString& title);
@@ -84,8 +88,18 @@ class TrendPlot : public QWidget {
 
     // The points of the visible span into a new recording file at `path`, written as the
     // recorder would: date, time with milliseconds and the four values, without the counter.
-    // False when it cannot be written; a file there before stays as it was.
-    virtual bool WriteVisibleSpan(const QString& path) const;
+    // False when it cannot be written or was cancelled; a file there before stays as it was.
+    //
+    // SpanWork is that work made on the GUI thread with all it needs (the points copied), so
+    // that it runs on a worker while the plot goes on: `cancel` stops it, `progress` hears
+    // the share done (0 to 1).
+    using SpanWork = std::function<bool(const std::atomic<bool>& cancel,
+                                        const std::function<void(double)>& progress)>;
+    virtual SpanWork VisibleSpanWork(const QString& path) const;
+    // The same work, here and now.
+    bool WriteVisibleSpan(const QString& path) const;
+    // An export running on its worker.
+    bool Exporting() const { return exporting_; }
 
   signals:
     // The view, or the lines shown, changed.
@@ -114,6 +128,12 @@ class TrendPlot : public QWidget {
     bool pointerInPlot_ = false;
 
   private:
+    void ExportDone(bool written, const QString& path);
+    std::thread exportWorker_;
+    std::atomic<bool> exportCancel_{false};
+    std::atomic<int> exportPermille_{0};
+    bool exporting_ = false;
+
     void ShowMenu(const QPoint& at);
     void SavePicture();
     void SaveVisibleSpan();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -12,8 +13,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "record/record_writer.h"
 #include "recording/recording_reader.h"
@@ -369,6 +372,21 @@ TEST(TrendChartNavigation, TheMenuMeasuresTheView) {
         EXPECT_NEAR(back.points[i].first, h.chart.Store().X(k), 0.0005);
         EXPECT_EQ(back.points[i].second[0], h.chart.Store().Y(0, k));
     }
+
+    // The export's work runs on a worker while the live chart takes more points; it holds
+    // its own copy of the span. Cancelled, it leaves no file.
+    const QString later = dir.filePath(QStringLiteral("drugi.csv"));
+    TrendPlot::SpanWork work = h.chart.VisibleSpanWork(later);
+    std::atomic<bool> cancel{false};
+    double done = 0;
+    std::thread worker([&] { EXPECT_TRUE(work(cancel, [&](double d) { done = d; })); });
+    for (int i = 0; i < 1000; ++i) h.chart.UpdateTrend(3600 + i * 0.04, MeasurementSet{}, 3600);
+    worker.join();
+    EXPECT_EQ(QFileInfo(later).size(), QFileInfo(path).size());
+    cancel = true;
+    const QString cancelled = dir.filePath(QStringLiteral("przerwany.csv"));
+    EXPECT_FALSE(h.chart.VisibleSpanWork(cancelled)(cancel, [](double) {}));
+    EXPECT_FALSE(QFileInfo::exists(cancelled));
 }
 
 }  // namespace
