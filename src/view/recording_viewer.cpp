@@ -180,7 +180,9 @@ QString RecordingViewer::FiguresText() const {
 
 // A table of the view's figures: a column for each shown line, a row for each figure.
 void RecordingViewer::ShowFigures() {
-    if (Reading() || result_.status != ReadResult::Status::Read) return;
+    if (Reading() || result_.status != ReadResult::Status::Read || result_.summary.records == 0) {
+        return;  // nothing read: no figures of 1970
+    }
     const TrendPlot& plot = *plot_;
     const SpanStats span = StatsOfSpan(plot.Store(), plot.BottomMin(), plot.BottomMax());
     const QStringList spanTexts = SpanTexts(plot.Renderer(), span);

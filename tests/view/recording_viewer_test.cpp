@@ -155,6 +155,8 @@ TEST(RecordingViewer, AnEmptyFileSaysItIsEmpty) {
         auto* noPlot = v.window->findChild<QLabel*>(QStringLiteral("NoPlot"));
         ASSERT_NE(noPlot, nullptr);
         EXPECT_EQ(noPlot->text(), QStringLiteral("Plik jest pusty"));
+        v.window->findChild<QCheckBox*>(QStringLiteral("Show2"))->toggle();
+        EXPECT_TRUE(v.window->FiguresText().isEmpty());  // no figures of nothing
     }
 }
 
