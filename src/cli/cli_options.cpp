@@ -210,7 +210,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             } else if (arg == "--publish" && (record || o.command == CliCommand::Monitor)) {
                 std::string error;
                 if (!ParsePublishUrl(value, error))
-                    return fail("bad --publish " + value + ": " + error);
+                    return fail("bad --publish " + UrlWithoutPassword(value) + ": " + error);
                 o.publish = value;
             } else if (arg == "--publish-ca" && (record || o.command == CliCommand::Monitor)) {
                 o.publishCa = value;

@@ -1,5 +1,6 @@
 #include "publish/publish_target.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quorvel {
@@ -10,6 +11,23 @@ std::string PublishTarget::Url() const {
     url += host;
     if (port != (tls ? 8883 : 1883)) url += ":" + std::to_string(port);
     return url + "/" + prefix;
+}
+
+std::optional<std::pair<size_t, size_t>> PasswordInUrl(std::string_view url) {
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::string_view authority = url.substr(start, url.find('/', start) - start);
+    const size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return std::nullopt;
+    const size_t colon = authority.find(':');
+    if (colon == std::string_view::npos || colon > at) return std::nullopt;
+    return std::pair{start + colon + 1, at - colon - 1};
+}
+
+std::string UrlWithoutPassword(const std::string& url) {
+    const auto password = PasswordInUrl(url);
+    if (!password) return url;
+    return url.substr(0, password->first) + "***" + url.substr(password->first + password->second);
 }
 
 std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string& error,

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace quorvel {
 
@@ -19,6 +21,12 @@ struct PublishTarget {
     // The URL again, the password left out: for messages and the settings file.
     std::string Url() const;
 };
+
+// The URL as it may be shown: a password in it replaced by "***" ("mqtt://jan:***@host/lab"),
+// whatever else is wrong with the URL.
+std::string UrlWithoutPassword(const std::string& url);
+// Where the password stands in a URL (its first character and its length), if it holds one.
+std::optional<std::pair<size_t, size_t>> PasswordInUrl(std::string_view url);
 
 // The target of a URL, or nothing with the reason in `error`. A password in the URL wins
 // over `passwordFromEnvironment` (QUORVEL_MQTT_PASSWORD), which spares it a process list.

@@ -778,6 +778,38 @@ TEST_F(CliTest, TheLastWillWhenThePublisherIsKilled) {
               (std::vector<std::string>{"online", "offline"}));
 }
 
+// A password given in --publish appears in no message and not in the program's command line
+// as other users of the machine see it.
+TEST_F(CliTest, APasswordIsNeverShown) {
+    EXPECT_EQ(cli.Run({"monitor", "--port", "Symulator", "--publish", "mqtt://jan:sekret@host"}),
+              kExitUsage);
+    EXPECT_EQ(cli.err.find("sekret"), std::string::npos) << cli.err;
+    EXPECT_NE(cli.err.find("mqtt://jan:***@host"), std::string::npos) << cli.err;
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (freopen("/dev/null", "w", stdout) == nullptr ||
+            freopen("/dev/null", "w", stderr) == nullptr) {
+            _exit(126);
+        }
+        execl(QUORVEL_CLI_PATH, "quorvel-cli", "monitor", "--port", "Symulator", "--seconds", "5",
+              "--publish", "mqtt://jan:sekret@127.0.0.1:1/lab", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string commandLine;
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (commandLine.find("***") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(50ms);
+        commandLine = ReadFile("/proc/" + std::to_string(child) + "/cmdline");
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    EXPECT_EQ(commandLine.find("sekret"), std::string::npos) << commandLine;
+    EXPECT_NE(commandLine.find("mqtt://jan:***@127.0.0.1:1/lab"), std::string::npos) << commandLine;
+}
+
 // The manual page stays true to the program: it names every command and option of the usage
 // text and explains every exit code.
 TEST(CliManualPage, NamesEveryCommandOptionAndExitCode) {

@@ -14,6 +14,23 @@
 namespace quorvel {
 namespace {
 
+// A password is never shown, whatever else is wrong with the URL.
+TEST(PublishTarget, UrlWithoutPassword) {
+    const struct {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"mqtt://jan:sekret@host/lab", "mqtt://jan:***@host/lab"},
+        {"mqtts://jan:sekret@host", "mqtts://jan:***@host"},
+        {"mqtt://jan:p@ss@host:1883/lab", "mqtt://jan:***@host:1883/lab"},
+        {"htp://jan:sekret@host/", "htp://jan:***@host/"},
+        {"jan:sekret@host", "jan:***@host"},
+        {"mqtt://jan@host/lab", "mqtt://jan@host/lab"},
+        {"mqtt://host:1883/lab@x", "mqtt://host:1883/lab@x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlWithoutPassword(c.url), c.shown) << c.url;
+}
+
 TEST(PublishTarget, UrlsAndTheirMistakes) {
     struct Case {
         std::string url;
