@@ -109,7 +109,7 @@ int CliRunner::Run(const std::vector<std::string>& args) {
         case CliCommand::Action:
             return Action(o);
         case CliCommand::Stats:
-            return RunStats(o.files, o.from, o.to, out_, err_, regional_);
+            return RunStats(o.files, o.from, o.to, out_, err_, regional_, &stopRequested_);
         case CliCommand::Help:
             out_ << (o.helpFor.empty() ? kCliUsage : CommandUsage(o.helpFor));
             return kExitOk;

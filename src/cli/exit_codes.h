@@ -9,5 +9,6 @@ inline constexpr int kExitNoPort = 3;      // the port cannot be opened, or was 
 inline constexpr int kExitNoAnswer = 4;    // the module did not answer
 inline constexpr int kExitNotWritten = 5;  // records could not be written
 inline constexpr int kExitUnreadable = 6;  // a recording that cannot be read
+inline constexpr int kExitStopped = 130;   // stopped by Ctrl+C or SIGTERM before it ended
 
 }  // namespace quorvel

@@ -123,7 +123,8 @@ std::optional<double> SpanTime::Resolve(RecordingAxis axis, double after,
 }
 
 int RunStats(const std::vector<std::string>& files, const std::string& from, const std::string& to,
-             std::ostream& out, std::ostream& err, const RegionalSettings& regional) {
+             std::ostream& out, std::ostream& err, const RegionalSettings& regional,
+             const std::atomic<bool>* stop) {
     const std::optional<SpanTime> spanFrom = SpanTime::Parse(from);
     const std::optional<SpanTime> spanTo = SpanTime::Parse(to);
     const bool span = spanFrom && spanTo;
@@ -134,11 +135,16 @@ int RunStats(const std::vector<std::string>& files, const std::string& from, con
     TrendStoreSink points(store, breaks);
     ReadOptions options;
     options.regional = regional;
+    options.cancel = stop;
     const ReadResult result = ReadRecording(
         InPartOrder(files), span ? static_cast<RecordingSink&>(points) : noPoints, options);
     if (result.status == ReadResult::Status::CannotOpen) {
         err << "quorvel-cli: " << result.file << ": cannot read: " << result.error << '\n';
         return kExitUnreadable;
+    }
+    if (result.status == ReadResult::Status::Cancelled) {
+        err << "quorvel-cli: stats stopped before the end of the recording\n";
+        return kExitStopped;
     }
     if (result.status != ReadResult::Status::Read) {
         err << "quorvel-cli: " << result.file

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -34,7 +35,9 @@ struct SpanTime {
 // min and max with the file's decimals, mean and std (sample) with six. With a span (`from`
 // and `to` as SpanTime texts), the figures of its records, as the viewer shows them for a
 // view: min and max each with the time of its first record (min_at=, max_at=).
+// `stop` set (Ctrl+C) ends the read within a moment: exit 130, having said so.
 int RunStats(const std::vector<std::string>& files, const std::string& from, const std::string& to,
-             std::ostream& out, std::ostream& err, const RegionalSettings& regional);
+             std::ostream& out, std::ostream& err, const RegionalSettings& regional,
+             const std::atomic<bool>* stop = nullptr);
 
 }  // namespace quorvel

@@ -6,6 +6,9 @@
 
 namespace quorvel {
 
+// What Error() says of a path that is no file of data: a device, a FIFO, a socket.
+inline constexpr const char* kNotARegularFile = "not a regular file";
+
 // A file read through the memory map of the system: a day's recording (hundreds of MB) is
 // read where the page cache holds it, never copied. Read-only.
 class MappedFile {

@@ -13,14 +13,22 @@ namespace quorvel {
 
 bool MappedFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO opens at once (and is refused below) instead of waiting for
+    // a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error_ = std::strerror(errno);
         return false;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error_ = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
+    if (::fstat(fd, &status) != 0) {
+        error_ = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        // A folder, a device (/dev/null, /dev/zero), a FIFO, a socket: never a recording.
+        error_ = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : kNotARegularFile;
         ::close(fd);
         return false;
     }

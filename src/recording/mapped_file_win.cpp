@@ -14,6 +14,11 @@ bool MappedFile::Open(const std::string& path) {
         error_ = SystemErrorText(::GetLastError());
         return false;
     }
+    if (::GetFileType(file) != FILE_TYPE_DISK) {  // a device (NUL, COM1), a pipe
+        error_ = kNotARegularFile;
+        ::CloseHandle(file);
+        return false;
+    }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file, &size)) {
         error_ = SystemErrorText(::GetLastError());

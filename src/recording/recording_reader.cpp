@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "recording/mapped_file.h"
@@ -58,8 +59,14 @@ std::string_view StripLineEnd(std::string_view line) {
     return line;
 }
 
-std::string_view FirstLine(std::string_view bytes) {
-    return StripLineEnd(bytes.substr(0, bytes.find('\n')));
+// A recording's first line ends within its first megabyte: a file without a line end there
+// (a binary file, an image) is no recording, found without reading it to its end.
+constexpr size_t kFirstLineMost = size_t{1} << 20;
+
+std::optional<std::string_view> FirstLine(std::string_view bytes) {
+    const size_t end = bytes.substr(0, kFirstLineMost).find('\n');
+    if (end == std::string_view::npos && bytes.size() > kFirstLineMost) return std::nullopt;
+    return StripLineEnd(bytes.substr(0, end));
 }
 
 // Reads the lines of one block. The date and the time change once a second or a day, so
@@ -375,8 +382,9 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
             return result;
         }
         const std::string_view bytes = map->Bytes();
-        const std::string_view first = FirstLine(bytes);
-        if (!bytes.empty() && !IsHeaderLine(first) && !SplitRecordLine(first, fields)) {
+        const std::optional<std::string_view> first = FirstLine(bytes);
+        if (!bytes.empty() &&
+            (!first || (!IsHeaderLine(*first) && !SplitRecordLine(*first, fields)))) {
             result.status = ReadResult::Status::NotARecording;
             result.file = files[f];
             return result;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "record/record_writer.h"
+#include "recording/mapped_file.h"
 #include "recording/span_copy.h"
 #include "regional/date_time_text.h"
 #include "regional/number_text.h"
@@ -285,7 +286,9 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
         case ReadResult::Status::CannotOpen:
             status_->setText(
                 QStringLiteral("Nie można odczytać pliku %1: %2")
-                    .arg(FileName(result_.file), QString::fromStdString(result_.error)));
+                    .arg(FileName(result_.file), result_.error == kNotARegularFile
+                                                     ? QStringLiteral("to nie jest plik z zapisem")
+                                                     : QString::fromStdString(result_.error)));
             break;
         case ReadResult::Status::NotARecording:
             status_->setText(QStringLiteral("Plik %1 nie jest zapisem pomiarów: jego pierwszy "

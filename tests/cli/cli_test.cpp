@@ -2,6 +2,7 @@
 // module, real files in a temporary folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include "cli/cli_runner.h"
+#include "cli/exit_codes.h"
+#include "cli/stats_command.h"
 #include "link/frame_builder.h"
 #include "link/frame_codec.h"
 #include "link/param_code.h"
@@ -247,6 +250,41 @@ TEST_F(CliTest, RecordsColumnSubsetsIntoPartFiles) {
 }
 
 // A recording in part files with milliseconds, read back whole from its parts in any order.
+// What is no recording is said at once for what it is: a device, a FIFO (never waited on for
+// a writer), a large file without a line end in its first megabyte (not read to its end).
+// A stop asked for (Ctrl+C) ends the reading with 130.
+TEST_F(CliTest, StatsRefusesWhatIsNoRecordingAtOnce) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string binary = Path("binary.bin");
+    {
+        std::ofstream out(binary, std::ios::binary);
+        out << std::string(3 << 20, 'x');
+    }
+    const struct {
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {"/dev/null", ": cannot read: not a regular file"},
+        {"/dev/zero", ": cannot read: not a regular file"},
+        {fifo, ": cannot read: not a regular file"},
+        {binary, ": not a recording"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli.Run({"stats", c.file}), kExitUnreadable) << c.file;
+        EXPECT_NE(cli.err.find(c.file + c.says), std::string::npos) << cli.err;
+    }
+    const std::string file = Path("r.csv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << kCsvHeader << "2014-05-30;08:05:59;0;1,25;12,00;13,25;-10,75;\r\n";
+    }
+    std::ostringstream out, err;
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(RunStats({file}, "", "", out, err, RegionalSettings::Polish(), &stop), kExitStopped);
+    EXPECT_EQ(err.str(), "quorvel-cli: stats stopped before the end of the recording\n");
+}
+
 TEST_F(CliTest, StatsOfARecording) {
     PtyModuleServer::Options options;
     options.rate = 100;

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <iterator>
 
 #include "record/csv_recorder.h"
@@ -20,9 +23,13 @@ namespace {
 constexpr QRgb kRed = qRgb(255, 0, 0);
 
 struct Viewer {
-    explicit Viewer(const std::string& bytes) {
+    // `fifo`: the path is a FIFO instead of a file holding `bytes`.
+    explicit Viewer(const std::string& bytes, bool fifo = false) {
         path = dir.filePath(QStringLiteral("pomiary.csv")).toStdString();
-        std::ofstream(path, std::ios::binary) << bytes;
+#ifndef _WIN32
+        if (fifo) mkfifo(path.c_str(), 0600);
+#endif
+        if (!fifo) std::ofstream(path, std::ios::binary) << bytes;
         window = new RecordingViewer({path}, RegionalSettings::Polish(),
                                      {QStringLiteral("Wejście 1"), QStringLiteral("Wejście 2"),
                                       QStringLiteral("Funkcja 1"), QStringLiteral("Funkcja 2")});
@@ -34,7 +41,9 @@ struct Viewer {
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         if (window->Reading()) loop.exec();
     }
-    ~Viewer() { delete window; }
+    ~Viewer() {
+        delete window;
+    }
 
     // The rows of the plot where a pixel of the colour is drawn.
     std::pair<int, int> RowsOf(QRgb colour) {
@@ -144,6 +153,16 @@ TEST(RecordingViewer, SaysWhatAFileOfAnotherFormatIs) {
     EXPECT_TRUE(v.window->StatusText().contains(QStringLiteral("nie jest zapisem pomiarów")));
     EXPECT_EQ(v.window->Plot().Store().Size(), 0u);
 }
+
+#ifndef _WIN32
+// A FIFO is refused at once, not waited on for a writer that may never come (a window that
+// waits for its reader thread would not even end).
+TEST(RecordingViewer, AFifoIsNoRecording) {
+    Viewer v("", true);
+    EXPECT_EQ(v.window->StatusText(),
+              QStringLiteral("Nie można odczytać pliku pomiary.csv: to nie jest plik z zapisem"));
+}
+#endif
 
 // A file with no measurement says so in the plot's place, with no axes drawn over nothing:
 // an empty file, and one that holds only the header.
