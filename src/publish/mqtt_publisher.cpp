@@ -19,7 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kKeepAliveSeconds = 30;
-constexpr size_t kInFlight = 100;  // handed to the library, not yet acknowledged
+// Handed to the library, not yet acknowledged: a round trip of 2 s at the module's top rate
+// of 100 a second (a VPN, a broker in another building) still keeps up.
+constexpr size_t kInFlight = 200;
 constexpr auto kLongestBackOff = std::chrono::seconds(10);
 
 std::string MadeUpClientId() {
@@ -191,6 +193,8 @@ bool MqttPublisher::ConnectOnce() {
         return false;
     }
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // The library's own limit (20 by default) would hold back our window over a slow link.
+    mosquitto_int_option(client_, MOSQ_OPT_SEND_MAXIMUM, static_cast<int>(kInFlight));
     mosquitto_connect_callback_set(client_, &MqttPublisher::OnConnect);
     mosquitto_disconnect_callback_set(client_, &MqttPublisher::OnDisconnect);
     mosquitto_publish_callback_set(client_, &MqttPublisher::OnPublish);

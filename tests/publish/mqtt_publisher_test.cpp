@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -170,6 +171,37 @@ TEST(MqttPublisher, RefusalsAreToldAndNothingIsLostSilently) {
     MqttPublisher nobody(To(TestBroker::FreePort()));
     notices = NoticesUntil(nobody, "cannot reach");
     EXPECT_TRUE(Contains(notices, "cannot reach")) << ::testing::PrintToString(notices);
+}
+
+// Over a slow link, delayed each way by up to 0.4 s, 100 measurements a second keep flowing
+// and the backlog stays at about a round trip: the library's own limit of 20 messages in
+// flight would allow 20 a round trip (25 a second at 0.4 s).
+TEST(MqttPublisher, KeepsUpOverASlowLink) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    for (const auto delay : {100ms, 200ms, 400ms}) {
+        SCOPED_TRACE(delay.count());
+        DelayingProxy proxy(broker.Port(), delay);
+        MqttPublisher publisher(To(proxy.Port(), "lab/slow"));
+        const auto connectBy = std::chrono::steady_clock::now() + 10s;
+        while (!publisher.Connected() && std::chrono::steady_clock::now() < connectBy) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(publisher.Connected());
+        const auto start = std::chrono::steady_clock::now();
+        constexpr int kSent = 400;  // four seconds at 100 a second
+        for (int k = 0; k < kSent; ++k) {
+            std::this_thread::sleep_until(start + k * 10ms);
+            publisher.PublishMeasurement(Numbered(k));
+        }
+        const uint64_t published = publisher.Published();
+        std::cout << "each way " << delay.count() << " ms: " << published << " of " << kSent
+                  << " acknowledged in 4 s, " << publisher.Queued() << " waiting\n";
+        // What is on its way: a round trip and a little.
+        EXPECT_GE(published + 2 * delay.count() / 10 + 60, static_cast<uint64_t>(kSent));
+        EXPECT_TRUE(publisher.Finish(20s));
+        EXPECT_EQ(publisher.Published(), static_cast<uint64_t>(kSent));
+    }
 }
 
 TEST(MqttPublisher, AFullQueueDropsTheOldestAndSaysSo) {

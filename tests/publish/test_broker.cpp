@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -111,6 +114,124 @@ std::string TestBroker::Log() const {
     std::stringstream text;
     text << log.rdbuf();
     return text.str();
+}
+
+// One direction of a connection: what is read is written `delay` later, in order.
+class DelayedPump {
+  public:
+    DelayedPump(int from, int to, std::chrono::milliseconds delay)
+        : from_(from), to_(to), delay_(delay) {
+        reader_ = std::thread([this] { Read(); });
+        writer_ = std::thread([this] { Write(); });
+    }
+    ~DelayedPump() {
+        reader_.join();
+        writer_.join();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void Read() {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = recv(from_, buffer, sizeof buffer, 0);
+            std::lock_guard lock(mutex_);
+            if (n <= 0) {
+                done_ = true;
+                changed_.notify_all();
+                return;
+            }
+            chunks_.push_back({Clock::now() + delay_, std::string(buffer, size_t(n))});
+            changed_.notify_all();
+        }
+    }
+    void Write() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return done_ || !chunks_.empty(); });
+            if (chunks_.empty()) break;
+            const auto [due, bytes] = chunks_.front();
+            chunks_.pop_front();
+            lock.unlock();
+            std::this_thread::sleep_until(due);
+            for (size_t sent = 0; sent < bytes.size();) {
+                const ssize_t n = send(to_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += size_t(n);
+            }
+            lock.lock();
+        }
+        shutdown(to_, SHUT_WR);
+    }
+
+    const int from_, to_;
+    const std::chrono::milliseconds delay_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<Clock::time_point, std::string>> chunks_;
+    bool done_ = false;
+    std::thread reader_, writer_;
+};
+
+struct DelayingProxy::Connection {
+    Connection(int client, int server, std::chrono::milliseconds delay)
+        : client(client),
+          server(server),
+          up(std::make_unique<DelayedPump>(client, server, delay)),
+          down(std::make_unique<DelayedPump>(server, client, delay)) {}
+    ~Connection() {
+        shutdown(client, SHUT_RDWR);
+        shutdown(server, SHUT_RDWR);
+        up.reset();
+        down.reset();
+        close(client);
+        close(server);
+    }
+    int client, server;
+    std::unique_ptr<DelayedPump> up, down;
+};
+
+DelayingProxy::DelayingProxy(int targetPort, std::chrono::milliseconds delay)
+    : targetPort_(targetPort), delay_(delay) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 8);
+    acceptor_ = std::thread([this] { Accept(); });
+}
+
+DelayingProxy::~DelayingProxy() {
+    stop_ = true;
+    acceptor_.join();
+    close(listener_);
+    std::lock_guard lock(mutex_);
+    connections_.clear();
+}
+
+void DelayingProxy::Accept() {
+    while (!stop_) {
+        pollfd ready{listener_, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0) continue;
+        const int server = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(targetPort_));
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(server);
+            close(client);
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        connections_.push_back(std::make_unique<Connection>(client, server, delay_));
+    }
 }
 
 }  // namespace quorvel

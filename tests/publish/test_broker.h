@@ -2,9 +2,13 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -32,6 +36,28 @@ class TestBroker {
     std::filesystem::path folder_;
     int port_ = 0;
     pid_t pid_ = -1;
+};
+
+// A TCP proxy on a free loopback port to another, holding every byte for `delay` in each
+// direction: a slow link (a VPN, a broker in another building) on one machine.
+class DelayingProxy {
+  public:
+    DelayingProxy(int targetPort, std::chrono::milliseconds delay);
+    ~DelayingProxy();
+    int Port() const { return port_; }
+
+  private:
+    struct Connection;
+    void Accept();
+
+    const int targetPort_;
+    const std::chrono::milliseconds delay_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::thread acceptor_;
 };
 
 }  // namespace quorvel
