@@ -351,7 +351,8 @@ void TFMain::BuildMorePanel() {
     MoreMemo->setStyleSheet(QStringLiteral("background-color: palette(button);"));
     MoreImage = Make<QLabel>(p, "MoreImage", 8, 282, 217, 105);
     // The picture's place, which stays empty, holds the publishing to a lab's broker.
-    publish_ = new PublishPanel(p, [this] { return PublishedInfo(); });
+    publish_ = new PublishPanel(
+        p, [this] { return PublishedInfo(); }, [this](const QString& text) { errorBox_(text); });
 }
 
 void TFMain::BuildStatusBar() {

@@ -1,15 +1,28 @@
 #include "app/publish_panel.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <iostream>
+#include <thread>
 
+#include "app/exit_signals.h"
 #include "app/widget_kit.h"
 #include "regional/polish_plural.h"
 
 namespace quorvel {
 namespace {
+
+// The most that may wait for the broker while "MQTT: OK" is said: three seconds of
+// measurements at the module's top rate.
+constexpr size_t kBacklogOk = 300;
+// At the end, a broker that has taken nothing for this long is waited for no more.
+constexpr auto kBrokerSilentAtTheEnd = std::chrono::seconds(10);
 
 QString Messages(uint64_t count) {
     return QString::fromStdString(CountOf(count, "wiadomość", "wiadomości", "wiadomości"));
@@ -90,8 +103,9 @@ QString PublishAddressError(const std::string& error) {
     return QString::fromStdString(error);
 }
 
-PublishPanel::PublishPanel(QWidget* panel, std::function<PublishInfo()> info)
-    : QObject(panel), info_(std::move(info)) {
+PublishPanel::PublishPanel(QWidget* panel, std::function<PublishInfo()> info,
+                           std::function<void(const QString&)> tell)
+    : QObject(panel), info_(std::move(info)), tell_(std::move(tell)) {
     on_ = Check(panel, "PublishOn", "Publikuj pomiary (MQTT)", 8, 282, 217);
     on_->setToolTip(Text("Wysyłaj każdy pomiar do serwera MQTT laboratorium"));
     url_ = Make<QLineEdit>(panel, "PublishUrl", 8, 302, 217, 21);
@@ -139,7 +153,7 @@ void PublishPanel::Measured(const MeasurementSet& m) {
 }
 
 void PublishPanel::Restart() {
-    if (publishing_) publishing_->Publisher().Finish(std::chrono::seconds(1));
+    SendBacklog(Text("przy zmianie ustawień publikowania"));
     publishing_.reset();
     lastNotice_.clear();
     loginRefused_ = false;
@@ -177,9 +191,17 @@ void PublishPanel::Tick() {
         if (notice.kind == PublishNotice::Kind::Connected) loginRefused_ = false;
     }
     // The status bar has room for a word; its hint has the panel's state and the last reason.
-    QString brief = publisher.Connected() ? Text("MQTT: OK") : Text("MQTT: brak");
+    // "OK" only while what waits is a few seconds of measurements at most.
+    const bool growing = publisher.Queued() > kBacklogOk;
+    QString brief = !publisher.Connected() ? Text("MQTT: brak")
+                    : growing              ? Text("MQTT: zaległe")
+                                           : Text("MQTT: OK");
     if (publisher.Dropped() > 0) brief = Text("MQTT: straty");
-    Paint(StateText(), brief, lastNotice_, publisher.Dropped() > 0 || !publisher.Connected());
+    const QString hint = growing && publisher.Connected()
+                             ? Text("Kolejka rośnie: czeka %1").arg(Messages(publisher.Queued())) +
+                                   (lastNotice_.isEmpty() ? QString() : '\n' + lastNotice_)
+                             : lastNotice_;
+    Paint(StateText(), brief, hint, publisher.Dropped() > 0 || !publisher.Connected() || growing);
 }
 
 void PublishPanel::SetStatusPanel(QLabel* panel) {
@@ -204,15 +226,59 @@ QString PublishPanel::StateText() const {
     const MqttPublisher& publisher = publishing_->Publisher();
     // A refused login is said on the line itself: unlike a broker that is down, only the
     // user can mend it.
-    QString text = publisher.Connected() ? Text("Połączony, wysłano %1").arg(publisher.Published())
-                   : loginRefused_ ? Text("Odmowa logowania, czeka %1").arg(publisher.Queued())
-                                   : Text("Brak połączenia, czeka %1").arg(publisher.Queued());
+    QString text =
+        publisher.Connected()
+            ? Text("Połączony, wysłano %1").arg(publisher.Published()) +
+                  (publisher.Queued() > kBacklogOk ? Text(", czeka %1").arg(publisher.Queued())
+                                                   : QString())
+        : loginRefused_ ? Text("Odmowa logowania, czeka %1").arg(publisher.Queued())
+                        : Text("Brak połączenia, czeka %1").arg(publisher.Queued());
     if (publisher.Dropped() > 0) text += Text(", utracono %1").arg(publisher.Dropped());
     return text;
 }
 
 void PublishPanel::Finish() {
-    if (publishing_) publishing_->Publisher().Finish(std::chrono::seconds(3));
+    SendBacklog(Text("przy zamknięciu programu"));
+}
+
+void PublishPanel::SendBacklog(const QString& why) {
+    if (!publishing_) return;
+    MqttPublisher& publisher = publishing_->Publisher();
+    const uint64_t droppedBefore = publisher.Dropped();
+    // A broker that takes the messages is waited for while it does: the backlog of a slow
+    // link is seconds, not minutes. Nobody is asked when the session ends.
+    if (publisher.Connected() && publisher.Queued() > 0 && !ExitRequested()) {
+        const auto waiting = static_cast<int>(publisher.Queued());
+        QProgressDialog dialog(QString(), Text("Porzuć"), 0, waiting);
+        dialog.setObjectName(QStringLiteral("PublishBacklog"));
+        dialog.setWindowTitle(QStringLiteral("Quorvel Analog"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setMinimumDuration(0);
+        using Clock = std::chrono::steady_clock;
+        uint64_t published = publisher.Published();
+        Clock::time_point lastTaken = Clock::now();
+        while (publisher.Queued() > 0 && !dialog.wasCanceled() && !ExitRequested() &&
+               Clock::now() - lastTaken < kBrokerSilentAtTheEnd) {
+            if (publisher.Published() != published) {
+                published = publisher.Published();
+                lastTaken = Clock::now();
+            }
+            const auto left = static_cast<int>(publisher.Queued());
+            dialog.setLabelText(Text("Wysyłanie zaległych pomiarów do serwera MQTT: czeka %1")
+                                    .arg(Messages(static_cast<uint64_t>(left))));
+            dialog.setValue(std::max(0, waiting - left));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // What still waits gets a moment more (a broker away: a few seconds), then is given up.
+    publisher.Finish(std::chrono::seconds(3));
+    const uint64_t givenUp = publisher.Dropped() - droppedBefore;
+    if (givenUp == 0) return;
+    const QString text =
+        Text("Nie wysłano do serwera MQTT: %1 (porzucone %2).").arg(Messages(givenUp), why);
+    std::cerr << "quorvel-analog: mqtt: " << givenUp << " messages given up\n";
+    if (tell_) tell_(text);
 }
 
 }  // namespace quorvel

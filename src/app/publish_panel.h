@@ -28,8 +28,10 @@ class PublishPanel final : public QObject {
     Q_OBJECT
 
   public:
-    // `info`: what the retained info tells now (port, firmware, names, units).
-    PublishPanel(QWidget* panel, std::function<PublishInfo()> info);
+    // `info`: what the retained info tells now (port, firmware, names, units); `tell`: where
+    // a loss at the end is said (the window's error box).
+    PublishPanel(QWidget* panel, std::function<PublishInfo()> info,
+                 std::function<void(const QString&)> tell);
     ~PublishPanel() override;
 
     void Load(const AppOptions& options);
@@ -37,7 +39,7 @@ class PublishPanel final : public QObject {
     void Measured(const MeasurementSet& m);
     // Once a second: what the publisher found, its counters, the info.
     void Tick();
-    // The end of the program: the queue sent for at most a few seconds, "offline".
+    // The end of the program: what waits is sent first (SendBacklog), then "offline".
     void Finish();
     bool Publishing() const { return publishing_ != nullptr; }
     QString StateText() const;
@@ -47,6 +49,11 @@ class PublishPanel final : public QObject {
 
   private:
     void Restart();
+    // Before the publisher goes (the end, new settings): what waits for a broker that takes
+    // it is sent, for as long as the broker keeps taking it, with a window that counts what
+    // waits and can give up ("Porzuć"); a broker away is waited for a few seconds. What is
+    // given up is counted, said to the user (tell) and on standard error.
+    void SendBacklog(const QString& why);
     // The state on the panel and, briefer, in the status bar; red when `troubled`.
     void Paint(const QString& state, const QString& brief, const QString& hint, bool troubled);
 
@@ -57,6 +64,7 @@ class PublishPanel final : public QObject {
     QLabel* state_ = nullptr;
     QLabel* status_ = nullptr;
     std::function<PublishInfo()> info_;
+    std::function<void(const QString&)> tell_;
     std::unique_ptr<LinkPublishing> publishing_;
     QString lastNotice_;
     bool loginRefused_ = false;      // the broker's last answer refused the user or the password

@@ -379,6 +379,33 @@ TEST_F(MainWindowTest, PublishesToABrokerFromTheMorePanel) {
 
 // A broker away longer than the queue lasts (five messages here): the losses show in the
 // status bar, red, whichever panel is open, as records that cannot be written do.
+// Closing the window while measurements still wait for a slow broker (2 s each way) waits
+// for them, with a window that counts them, instead of dropping them without a word.
+TEST_F(MainWindowTest, ClosingWaitsForWhatASlowBrokerHasNotTaken) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    TestSubscriber subscriber(broker.Port(), "lab/wolny/measurement");
+    ASSERT_TRUE(subscriber.Subscribed());
+    DelayingProxy slow(broker.Port(), std::chrono::milliseconds(2000));
+    Find<QLineEdit>("PublishUrl")
+        ->setText(QStringLiteral("mqtt://127.0.0.1:%1/lab/wolny").arg(slow.Port()));
+    Find<QCheckBox>("PublishOn")->setChecked(true);
+    ConnectToDemo();
+    ASSERT_TRUE(Wait(
+        [&] {
+            return Find<QLabel>("PublishState")->text().startsWith(QStringLiteral("Połączony"));
+        },
+        15000));
+    Wait([] { return false; }, 1000);  // a second of measurements on their way
+    Find<QPushButton>("ConnectButton")->click();
+    const uint64_t measured = window->Link().MeasurementCount();
+    ASSERT_GT(measured, 20u);
+    window.reset();
+    EXPECT_TRUE(subscriber.WaitFor("lab/wolny/measurement", measured, 10));
+    EXPECT_EQ(subscriber.Payloads("lab/wolny/measurement").size(), measured);
+    for (const QString& error : errors) EXPECT_FALSE(error.contains(QStringLiteral("MQTT")));
+}
+
 TEST_F(MainWindowTest, PublishedMessagesLostShowInTheStatusBar) {
     window.reset();
     QFile config(dir.filePath("config.ini"));
