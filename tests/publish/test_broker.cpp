@@ -32,9 +32,8 @@ bool Accepts(int port) {
     return ok;
 }
 
-}  // namespace
-
-int TestBroker::FreePort() {
+// A TCP socket bound to a free port of the loopback interface, and that port.
+int BoundToAFreePort(int& port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -42,8 +41,16 @@ int TestBroker::FreePort() {
     bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t size = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+int TestBroker::FreePort() {
+    int port = 0;
+    close(BoundToAFreePort(port));
+    return port;
 }
 
 TestBroker::TestBroker(std::vector<std::string> configuration) {
@@ -193,14 +200,7 @@ struct DelayingProxy::Connection {
 
 DelayingProxy::DelayingProxy(int targetPort, std::chrono::milliseconds delay)
     : targetPort_(targetPort), delay_(delay) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = BoundToAFreePort(port_);
     listen(listener_, 8);
     acceptor_ = std::thread([this] { Accept(); });
 }
