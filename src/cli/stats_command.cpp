@@ -142,6 +142,12 @@ int RunStats(const std::vector<std::string>& files, const std::string& from, con
         err << "quorvel-cli: " << result.file << ": cannot read: " << result.error << '\n';
         return kExitUnreadable;
     }
+    if (result.status == ReadResult::Status::FileChanged) {
+        err << "quorvel-cli: " << result.file
+            << ": the file changed while it was read (another program shortened it); read it "
+               "again\n";
+        return kExitUnreadable;
+    }
     if (result.status == ReadResult::Status::Cancelled) {
         err << "quorvel-cli: stats stopped before the end of the recording\n";
         return kExitStopped;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,13 @@ class MappedFile {
     void* mapping_ = nullptr;
 #endif
 };
+
+// Runs `read`, which reads a mapped file's bytes, so that a file that shrinks under the map
+// (another program truncates it: a log rotation, a copy replaced) ends that read with false
+// instead of ending the program. On Linux the fault (SIGBUS) of that thread is turned into the
+// return; Windows refuses to shrink a mapped file, so there the read simply runs. `read` must
+// hold no lock and own nothing it would leave half made: it is left where the fault hits.
+bool ReadMappedBytes(const std::function<void()>& read);
 
 // The calling thread yields to the rest of the program: a reader never holds up the live
 // link, the recording or the display refresh of the window.

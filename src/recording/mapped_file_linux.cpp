@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "recording/mapped_file.h"
 
@@ -53,6 +56,40 @@ void MappedFile::Close() {
     if (data_) ::munmap(const_cast<char*>(data_), size_);
     data_ = nullptr;
     size_ = 0;
+}
+
+namespace {
+
+// Where a fault of this thread's guarded read returns to; null outside one.
+thread_local sigjmp_buf* guardedRead = nullptr;
+
+extern "C" void OnBusError(int signal) {
+    if (guardedRead != nullptr) siglongjmp(*guardedRead, 1);
+    // Not a guarded read: the fault is the program's own, and ends it as it would have.
+    std::signal(signal, SIG_DFL);
+}
+
+}  // namespace
+
+bool ReadMappedBytes(const std::function<void()>& read) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_handler = OnBusError;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_NODEFER;
+        sigaction(SIGBUS, &action, nullptr);
+    });
+    sigjmp_buf here;
+    sigjmp_buf* const outer = guardedRead;
+    if (sigsetjmp(here, 1) != 0) {
+        guardedRead = outer;
+        return false;
+    }
+    guardedRead = &here;
+    read();
+    guardedRead = outer;
+    return true;
 }
 
 void LowerThisThreadPriority() {

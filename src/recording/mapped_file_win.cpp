@@ -57,4 +57,9 @@ void LowerThisThreadPriority() {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 }
 
+bool ReadMappedBytes(const std::function<void()>& read) {
+    read();  // a mapped file cannot shrink on Windows
+    return true;
+}
+
 }  // namespace quorvel

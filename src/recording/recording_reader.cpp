@@ -1,6 +1,7 @@
 #include "recording/recording_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -68,6 +69,8 @@ std::optional<std::string_view> FirstLine(std::string_view bytes) {
     if (end == std::string_view::npos && bytes.size() > kFirstLineMost) return std::nullopt;
     return StripLineEnd(bytes.substr(0, end));
 }
+
+constexpr size_t kNoFile = std::numeric_limits<size_t>::max();
 
 // Reads the lines of one block. The date and the time change once a second or a day, so
 // their texts are compared with the line before and parsed only when they differ.
@@ -340,7 +343,12 @@ class Assembler {
     }
 
     void Emit(double x, const std::array<float, 4>& values, std::string_view line) {
-        if (recordLine_) recordLine_(line);
+        if (recordLine_) {
+            // Copied out of the map first: should the file shrink meanwhile, the fault hits
+            // this copy, never the middle of what the caller does with the line.
+            line_.assign(line);
+            recordLine_(line_);
+        }
         if (summary_.records == 0) summary_.firstX = x;
         summary_.lastX = x;
         ++summary_.records;
@@ -357,6 +365,7 @@ class Assembler {
     std::vector<Run> runs_;
     int64_t runDay_ = 0;  // the day of the last run, in seconds
     const std::function<void(std::string_view)>& recordLine_;
+    std::string line_;
     std::vector<Pending> pending_;
     int64_t pendingSecond_ = 0;
     int64_t days_ = 0;
@@ -382,27 +391,41 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
             return result;
         }
         const std::string_view bytes = map->Bytes();
-        const std::optional<std::string_view> first = FirstLine(bytes);
-        if (!bytes.empty() &&
-            (!first || (!IsHeaderLine(*first) && !SplitRecordLine(*first, fields)))) {
-            result.status = ReadResult::Status::NotARecording;
+        bool recording = true;
+        const bool read = ReadMappedBytes([&] {
+            const std::optional<std::string_view> first = FirstLine(bytes);
+            if (!bytes.empty() &&
+                (!first || (!IsHeaderLine(*first) && !SplitRecordLine(*first, fields)))) {
+                recording = false;
+                return;
+            }
+            for (size_t begin = 0; begin < bytes.size();) {
+                size_t end =
+                    std::min(bytes.size(), begin + std::max<size_t>(1, options.blockBytes));
+                if (end < bytes.size()) end = std::min(bytes.size(), bytes.find('\n', end) + 1);
+                if (end == 0) end = bytes.size();  // no line end after the block's size
+                Block& block = blocks.emplace_back();
+                block.file = f;
+                block.begin = begin;
+                block.end = end;
+                begin = end;
+            }
+        });
+        if (!read || !recording) {
+            result.status =
+                read ? ReadResult::Status::NotARecording : ReadResult::Status::FileChanged;
             result.file = files[f];
             return result;
-        }
-        for (size_t begin = 0; begin < bytes.size();) {
-            size_t end = std::min(bytes.size(), begin + std::max<size_t>(1, options.blockBytes));
-            if (end < bytes.size()) end = std::min(bytes.size(), bytes.find('\n', end) + 1);
-            if (end == 0) end = bytes.size();  // no line end after the block's size
-            Block& block = blocks.emplace_back();
-            block.file = f;
-            block.begin = begin;
-            block.end = end;
-            begin = end;
         }
         total += bytes.size();
         maps.push_back(std::move(map));
     }
-    const RecordingAxis axis = AxisOf(maps);
+    RecordingAxis axis = RecordingAxis::RecordNumber;
+    if (!ReadMappedBytes([&] { axis = AxisOf(maps); })) {
+        result.status = ReadResult::Status::FileChanged;
+        result.file = files.front();
+        return result;
+    }
     Assembler assembler(sink, axis, options);
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -416,7 +439,11 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
     std::condition_variable readyChanged, spaceChanged;
     size_t next = 0, taken = 0;
     bool stop = false;
-    const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    // The file of the first block whose bytes went from under the map, or none.
+    std::atomic<size_t> changed{kNoFile};
+    const auto cancelled = [&] {
+        return (options.cancel && options.cancel->load()) || changed.load() != kNoFile;
+    };
     const auto work = [&] {
         LowerThisThreadPriority();
         for (;;) {
@@ -430,8 +457,13 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
             Block& block = blocks[index];
             if (!cancelled()) {
                 const std::string_view bytes = maps[block.file]->Bytes();
-                ParseBlock(bytes.substr(block.begin, block.end - block.begin), block.begin == 0,
-                           axis, block);
+                if (!ReadMappedBytes([&] {
+                        ParseBlock(bytes.substr(block.begin, block.end - block.begin),
+                                   block.begin == 0, axis, block);
+                    })) {
+                    size_t none = kNoFile;
+                    changed.compare_exchange_strong(none, block.file);
+                }
             }
             std::lock_guard lock(mutex);
             block.ready = true;
@@ -447,12 +479,21 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
             std::unique_lock lock(mutex);
             readyChanged.wait(lock, [&] { return blocks[i].ready; });
         }
+        const Block& block = blocks[i];
+        if (!cancelled() && !ReadMappedBytes([&] {
+                assembler.Take(
+                    block, maps[block.file]->Bytes().substr(block.begin, block.end - block.begin));
+            })) {
+            size_t none = kNoFile;
+            changed.compare_exchange_strong(none, block.file);
+        }
         if (cancelled()) {
-            result.status = ReadResult::Status::Cancelled;
+            const size_t file = changed.load();
+            result.status =
+                file == kNoFile ? ReadResult::Status::Cancelled : ReadResult::Status::FileChanged;
+            if (file != kNoFile) result.file = files[file];
             break;
         }
-        assembler.Take(blocks[i], maps[blocks[i].file]->Bytes().substr(
-                                      blocks[i].begin, blocks[i].end - blocks[i].begin));
         done += blocks[i].end - blocks[i].begin;
         blocks[i] = Block{};  // its records are in the sink now
         {
@@ -468,7 +509,7 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
         spaceChanged.notify_all();
     }
     for (std::thread& reader : readers) reader.join();
-    if (result.status == ReadResult::Status::Cancelled) return result;
+    if (result.status != ReadResult::Status::Read) return result;
     result.summary = assembler.Finish();
     return result;
 }

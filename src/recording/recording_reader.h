@@ -56,7 +56,15 @@ struct ReadOptions {
 };
 
 struct ReadResult {
-    enum class Status { Read, CannotOpen, NotARecording, Cancelled } status = Status::Read;
+    // FileChanged: the file shrank while it was read (another program truncated it); reading
+    // it again reads what it holds now.
+    enum class Status {
+        Read,
+        CannotOpen,
+        NotARecording,
+        Cancelled,
+        FileChanged
+    } status = Status::Read;
     std::string file;   // the file the status is about
     std::string error;  // the system's text, for CannotOpen
     RecordingSummary summary;
@@ -71,7 +79,7 @@ struct ReadResult {
 //
 // The files are mapped, not copied, and read in blocks by one thread per core; the records
 // reach the sink in order on the calling thread. Cancelling ends the read at the next block
-// with Status::Cancelled.
+// with Status::Cancelled; a file that shrinks meanwhile ends it with Status::FileChanged.
 ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& sink,
                          const ReadOptions& options);
 

@@ -85,15 +85,15 @@ TrendPlot::SpanWork RecordingPlot::VisibleSpanWork(const QString& path) const {
         if (!file.open(QIODevice::WriteOnly)) return false;
         ReadOptions options;
         options.regional = regional;
-        options.cancel = &cancel;
         options.progress = [&progress](uint64_t done, uint64_t total) {
             if (total > 0) progress(static_cast<double>(done) / total);
         };
         const SpanCopyResult copy = CopyRecordSpan(
             files, begin, end, kCsvHeader,
-            [&file](std::string_view bytes) {
-                return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                       static_cast<qint64>(bytes.size());
+            [&file, &cancel](std::string_view bytes) {
+                // A cancel ends the copy as a write that failed would: the file stays unmade.
+                return !cancel && file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                                      static_cast<qint64>(bytes.size());
             },
             options);
         return copy.read.status == ReadResult::Status::Read && copy.written && file.commit();
@@ -156,10 +156,17 @@ RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalS
     layout->addWidget(figures_);
     connect(plot_, &TrendPlot::ViewMoved, this, [this] { ShowFigures(); });
 
+    auto* statusRow = new QHBoxLayout;
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("StatusLine"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(status_);
+    statusRow->addWidget(status_, 1);
+    readAgain_ = new QPushButton(QStringLiteral("Wczytaj ponownie"), this);
+    readAgain_->setObjectName(QStringLiteral("ReadAgainButton"));
+    readAgain_->hide();  // when the file changed while it was read
+    connect(readAgain_, &QPushButton::clicked, this, [this] { ReadAgain(); });
+    statusRow->addWidget(readAgain_);
+    layout->addLayout(statusRow);
 
     setWindowTitle(FilesText() + QStringLiteral(" - Quorvel Analog"));
     status_->setText(QStringLiteral("Wczytywanie %1...").arg(FilesText()));
@@ -259,6 +266,18 @@ void RecordingViewer::StartReading() {
     });
 }
 
+void RecordingViewer::ReadAgain() {
+    if (Reading()) return;
+    readAgain_->hide();
+    status_->setStyleSheet(QString());
+    status_->setText(QStringLiteral("Wczytywanie %1...").arg(FilesText()));
+    noPlot_->setText(QStringLiteral("Wczytywanie..."));
+    plotPlace_->setCurrentWidget(noPlot_);
+    cancelled_ = false;
+    if (reader_.joinable()) reader_.join();
+    StartReading();
+}
+
 void RecordingViewer::Progress(uint64_t done, uint64_t total) {
     if (total > 0) progress_->setValue(static_cast<int>(done * 1000 / total));
 }
@@ -298,6 +317,13 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
             break;
         case ReadResult::Status::Cancelled:
             status_->setText(QStringLiteral("Wczytywanie przerwane."));
+            break;
+        case ReadResult::Status::FileChanged:
+            status_->setText(
+                QStringLiteral("Plik %1 zmienił się w trakcie odczytu (inny program go "
+                               "skrócił).")
+                    .arg(FileName(result_.file)));
+            readAgain_->show();
             break;
     }
     if (result_.status != ReadResult::Status::Read) {

@@ -91,6 +91,9 @@ class RecordingViewer : public QWidget {
     // In the plot's place until there is something to plot: while the file is read, and
     // when it holds no measurement or cannot be read (what it says).
     QLabel* noPlot_ = nullptr;
+    QPushButton* readAgain_ = nullptr;
+    // The file changed while it was read: read it again as it is now.
+    void ReadAgain();
     QStackedWidget* plotPlace_ = nullptr;
     std::array<QCheckBox*, 4> shown_{};
     QLabel* figures_ = nullptr;

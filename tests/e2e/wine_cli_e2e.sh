@@ -75,6 +75,21 @@ expect_eq "$(tr -d '\r' < "$work/err")" "umin1: not a number" "invalid set messa
 expect_eq "$(cli get --port COM7 freq | head -1)" "freq=250" "nothing was sent"
 stop_module
 
+# Frames that waited in the port before it was opened (1.5 s at 100 Hz) are flushed
+# (PurgeComm): a one-second recording holds about 100 records, not the 150 stale ones first.
+start_module --rate 100 --values 1.25,12,13.25,-10.75
+sleep 1.5
+cli record --port COM7 --file "Z:$work/stale.csv" --seconds 1 --columns counter > /dev/null
+records=$(($(wc -l < "$work/stale.csv") - 1))
+[ "$records" -gt 0 ] && [ "$records" -lt 125 ] || fail "stale frames recorded: $records records"
+stop_module
+
+# Help and the version on standard output, exit 0.
+out=$(cli record --help)
+expect_eq "$?" "0" "record --help exit"
+grep -q -- "--milliseconds" <<< "$out" || fail "record --help: $out"
+[[ "$(cli --version)" =~ ^quorvel-cli\ 1\. ]] || fail "--version"
+
 # Corrupted frames are counted.
 start_module --rate 100 --corrupt 0.3 --seed 5
 out=$(cli record --port COM7 --file "Z:$work/c.csv" --frames 30)

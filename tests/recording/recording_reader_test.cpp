@@ -68,6 +68,47 @@ class RecordingReaderTest : public ::testing::Test {
     fs::path dir;
 };
 
+#ifndef _WIN32
+// Another program shortens the file while it is read (a log rotation, a copy replaced): the
+// read ends saying so, naming the file, and the program lives on to read it again as it is.
+// (Windows refuses to shorten a mapped file.)
+TEST_F(RecordingReaderTest, AFileThatShrinksWhileItIsRead) {
+    std::string bytes = kHeader;
+    for (int i = 0; i < 100000; ++i) {
+        bytes += "2014-05-30;08:" + std::to_string(10 + i / 6000) + ":" +
+                 std::to_string(10 + i / 100 % 60 / 2) + ";" + std::to_string(i) +
+                 ";1,25;12,00;13,25;-10,75;\r\n";
+    }
+    const std::string path = Write("skracany.csv", bytes);
+    struct Shortening final : RecordingSink {
+        void Append(double, const std::array<float, 4>&) override {
+            if (records++ == 0) fs::resize_file(path, 0);
+        }
+        void Break() override {}
+        void Shift(size_t, size_t, double) override {}
+        std::string path;
+        uint64_t records = 0;
+    } sink;
+    sink.path = path;
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        ReadOptions options;
+        options.regional = RegionalSettings::Polish();
+        options.threads = threads;
+        options.blockBytes = 16 << 10;
+        std::ofstream(path, std::ios::binary) << bytes;
+        sink.records = 0;
+        const ReadResult result = ReadRecording({path}, sink, options);
+        EXPECT_EQ(result.status, ReadResult::Status::FileChanged);
+        EXPECT_EQ(result.file, path);
+        EXPECT_LT(sink.records, 100000u);
+    }
+    Points again;
+    EXPECT_EQ(Read({path}, again).status, ReadResult::Status::Read);
+    EXPECT_TRUE(again.xs.empty());
+}
+#endif
+
 // One file a row, each a form that the recorder writes or that another machine's regional
 // settings make; blocks of a few bytes, so that every line lies at a block's edge somewhere.
 TEST_F(RecordingReaderTest, EveryFormOfTheFile) {
