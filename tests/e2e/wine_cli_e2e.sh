@@ -19,6 +19,8 @@ expect_eq() { [ "$1" == "$2" ] || fail "$3: expected [$2], got [$1]"; }
 
 start_module() {  # options for quorvel-sim
     module_started=$(now)
+    # The last module's path must not be taken for this one's before the new one has started.
+    rm -f "$work/sim.out"
     "$sim" "$@" > "$work/sim.out" &
     sim_pid=$!
     for _ in $(seq 300); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
