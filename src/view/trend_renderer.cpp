@@ -395,9 +395,10 @@ QRect TrendRenderer::DrawCursor(QPainter& painter, int pointerX,
     const int pad = 4;
     QRect box(QPoint(0, plot.top() + pad), BoxSize(QFontMetrics(painter.font()), rows));
     // Beside the line, on the side with room, and below everything it must not cover (the
-    // other boxes, the button); where that leaves no room, on the line's other side.
-    const auto place = [&](bool right) {
-        box.moveLeft(right ? x + 6 : x - 6 - box.width());
+    // other boxes, the button); where that leaves no room, on the line's other side; where
+    // neither has room, right of all of them.
+    const auto place = [&](int left) {
+        box.moveLeft(left);
         box.moveTop(plot.top() + pad);
         for (bool moved = true; moved;) {
             moved = false;
@@ -408,10 +409,18 @@ QRect TrendRenderer::DrawCursor(QPainter& painter, int pointerX,
                 }
             }
         }
-        return box.bottom() <= plot.bottom();
+        return box.bottom() <= plot.bottom() && box.left() >= plot.left() &&
+               box.right() <= plot.right();
     };
-    const bool right = x + 6 + box.width() <= plot.right();
-    if (!place(right)) place(!right);
+    const int rightOfLine = x + 6;
+    const int leftOfLine = x - 6 - box.width();
+    int rightOfAll = plot.left() + pad;
+    for (const QRect& other : keepClear) rightOfAll = std::max(rightOfAll, other.right() + pad);
+    const bool right = rightOfLine + box.width() <= plot.right();
+    if (!place(right ? rightOfLine : leftOfLine) && !place(right ? leftOfLine : rightOfLine) &&
+        !place(rightOfAll)) {
+        place(right ? rightOfLine : leftOfLine);  // no room anywhere: below the others
+    }
     DrawBox(painter, box, rows);
     return box;
 }
