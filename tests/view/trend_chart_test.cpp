@@ -146,6 +146,7 @@ TEST(TrendChart, TheLegendMarksALineOutsideTheRange) {
 // wherever the pointer is.
 TEST(TrendChart, TheCursorBoxCoversNoOtherBox) {
     Chart c;
+    c.chart.resize(800, 600);  // room beside the boxes, whatever the system's font
     c.chart.ApplyChartSettings(0, "-10", "30", 60);
     for (double t = 0; t < 60; t += 0.04) c.chart.UpdateTrend(t, Wave(t), 60);
     const QRect plot = c.chart.PlotRect();
