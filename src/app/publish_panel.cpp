@@ -153,7 +153,12 @@ void PublishPanel::Measured(const MeasurementSet& m) {
 }
 
 void PublishPanel::Restart() {
+    // While what waits is sent, the fields lose the focus to its window and say they were
+    // edited: the restart under way takes their texts once the sending is over.
+    if (restarting_) return;
+    restarting_ = true;
     SendBacklog(Text("przy zmianie ustawień publikowania"));
+    restarting_ = false;
     publishing_.reset();
     lastNotice_.clear();
     loginRefused_ = false;
@@ -238,6 +243,7 @@ QString PublishPanel::StateText() const {
 }
 
 void PublishPanel::Finish() {
+    restarting_ = true;  // nothing restarts the publisher while it ends
     SendBacklog(Text("przy zamknięciu programu"));
 }
 
@@ -248,6 +254,8 @@ void PublishPanel::SendBacklog(const QString& why) {
     // A broker that takes the messages is waited for while it does: the backlog of a slow
     // link is seconds, not minutes. Nobody is asked when the session ends.
     if (publisher.Connected() && publisher.Queued() > 0 && !ExitRequested()) {
+        // What waits now; measurements that come meanwhile are not waited for.
+        const uint64_t through = publisher.Published() + publisher.Queued();
         const auto waiting = static_cast<int>(publisher.Queued());
         QProgressDialog dialog(QString(), Text("Porzuć"), 0, waiting);
         dialog.setObjectName(QStringLiteral("PublishBacklog"));
@@ -257,16 +265,16 @@ void PublishPanel::SendBacklog(const QString& why) {
         using Clock = std::chrono::steady_clock;
         uint64_t published = publisher.Published();
         Clock::time_point lastTaken = Clock::now();
-        while (publisher.Queued() > 0 && !dialog.wasCanceled() && !ExitRequested() &&
+        while (publisher.Published() < through && !dialog.wasCanceled() && !ExitRequested() &&
                Clock::now() - lastTaken < kBrokerSilentAtTheEnd) {
             if (publisher.Published() != published) {
                 published = publisher.Published();
                 lastTaken = Clock::now();
             }
-            const auto left = static_cast<int>(publisher.Queued());
-            dialog.setLabelText(Text("Wysyłanie zaległych pomiarów do serwera MQTT: czeka %1")
-                                    .arg(Messages(static_cast<uint64_t>(left))));
-            dialog.setValue(std::max(0, waiting - left));
+            const uint64_t left = through - std::min(through, published);
+            dialog.setLabelText(
+                Text("Wysyłanie zaległych pomiarów do serwera MQTT: czeka %1").arg(Messages(left)));
+            dialog.setValue(std::max(0, waiting - static_cast<int>(left)));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

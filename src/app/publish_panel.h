@@ -67,6 +67,7 @@ class PublishPanel final : public QObject {
     std::function<void(const QString&)> tell_;
     std::unique_ptr<LinkPublishing> publishing_;
     QString lastNotice_;
+    bool restarting_ = false;        // sending what waits before a restart or the end
     bool loginRefused_ = false;      // the broker's last answer refused the user or the password
     size_t queueMessages_ = 400000;  // PublishQueue: set in the file only
 };
