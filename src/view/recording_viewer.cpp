@@ -78,8 +78,8 @@ void RecordingPlot::SetFiles(std::vector<std::string> files, const RegionalSetti
 }
 
 TrendPlot::SpanWork RecordingPlot::VisibleSpanWork(const QString& path) const {
-    const auto [begin, end] = PointsOfSpan(store_, BottomMin(), BottomMax());
-    return [path, begin, end, files = files_, regional = regional_](
+    const std::pair<size_t, size_t> span = PointsOfSpan(store_, BottomMin(), BottomMax());
+    return [path, begin = span.first, end = span.second, files = files_, regional = regional_](
                const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return false;
