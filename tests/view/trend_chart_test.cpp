@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QResizeEvent>
 #include <cmath>
 
 namespace quorvel {
@@ -146,7 +148,11 @@ TEST(TrendChart, TheLegendMarksALineOutsideTheRange) {
 // wherever the pointer is.
 TEST(TrendChart, TheCursorBoxCoversNoOtherBox) {
     Chart c;
-    c.chart.resize(800, 600);  // room beside the boxes, whatever the system's font
+    // Room beside the boxes, whatever the system's font; told at once to a widget not shown.
+    c.chart.resize(800, 600);
+    QResizeEvent resized(c.chart.size(), QSize(385, 402));
+    QApplication::sendEvent(&c.chart, &resized);
+    ASSERT_GT(c.chart.PlotRect().width(), 600);
     c.chart.ApplyChartSettings(0, "-10", "30", 60);
     for (double t = 0; t < 60; t += 0.04) c.chart.UpdateTrend(t, Wave(t), 60);
     const QRect plot = c.chart.PlotRect();
