@@ -95,9 +95,12 @@ TEST(SerialPty, EveryByteArrivesInOrderWithFaults) {
     options.faults.noiseFraction = 0.2;
     options.faults.splitWrites = true;
     options.faults.seed = 7;
+    // Streaming once the port is open: what came before the open is flushed by it.
+    options.streaming = false;
     PtyBench bench(options);
     bench.com.SetActive(true);
     ASSERT_TRUE(bench.com.Active());
+    bench.server.SetStreaming(true);
     ASSERT_TRUE(bench.Serve(
         [&] { return bench.link.Stats.RxFrames + bench.link.Stats.ErrorFrames >= 300; }));
     bench.loop.RunFor(50ms);
