@@ -208,8 +208,12 @@ out=$(cli record --port COM7 --file "Z:$work/u.csv" --frames 20 --columns counte
 stop_module
 [[ "$(tail -1 <<< "$out")" =~ \ pub=0\ dropped=20$ ]] ||
     fail "TLS without the authority: $out $(cat "$work/err")"
-grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls: .*certificate verify failed" "$work/err" ||
-    fail "TLS refusal not said: $(cat "$work/err")"
+# Now and then the Wine server, which inherits the program's standard error, writes a dump of
+# its objects into it, even in the middle of the program's line: the two parts are looked for
+# apart.
+grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls: " "$work/err" &&
+    grep -q "certificate verify failed" "$work/err" ||
+    fail "TLS refusal not said: $(grep -v '^0x\|^  ' "$work/err")"
 kill "$broker_pid" 2>/dev/null
 echo "publish: 50 measurements through TLS; an unknown authority refused"
 
