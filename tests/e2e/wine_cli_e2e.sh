@@ -29,7 +29,17 @@ start_module() {  # options for quorvel-sim
 }
 stop_module() { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$WINEPREFIX/dosdevices/com7"; }
 # Every step has its own time limit: a hang fails the step, not the whole run.
-cli() { timeout 60 "$wine" "$cli_exe" "$@" 2> "$work/err" | tr -d '\r'; }
+# Its standard error goes to a file of its own, then to err: the Wine server that a call
+# starts inherits that file, and what it writes there later (a dump of its objects, now and
+# then) must not overwrite a later call's messages.
+cli() {
+    local errors status
+    errors=$(mktemp "$work/err.XXXXXX")
+    timeout 60 "$wine" "$cli_exe" "$@" 2> "$errors" | tr -d '\r'
+    status=$?
+    cp "$errors" "$work/err"
+    return "$status"
+}
 now() { date +%s%N; }
 module_started=0
 
@@ -208,12 +218,8 @@ out=$(cli record --port COM7 --file "Z:$work/u.csv" --frames 20 --columns counte
 stop_module
 [[ "$(tail -1 <<< "$out")" =~ \ pub=0\ dropped=20$ ]] ||
     fail "TLS without the authority: $out $(cat "$work/err")"
-# Now and then the Wine server, which inherits the program's standard error, writes a dump of
-# its objects into it, even in the middle of the program's line: the two parts are looked for
-# apart.
-grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls: " "$work/err" &&
-    grep -q "certificate verify failed" "$work/err" ||
-    fail "TLS refusal not said: $(grep -v '^0x\|^  ' "$work/err")"
+grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls: .*certificate verify failed" "$work/err" ||
+    fail "TLS refusal not said: $(cat "$work/err")"
 kill "$broker_pid" 2>/dev/null
 echo "publish: 50 measurements through TLS; an unknown authority refused"
 
