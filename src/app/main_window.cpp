@@ -676,13 +676,11 @@ void TFMain::PaintRecording(const RecorderCaptions& captions) {
     save_button->setText(Text(captions.saveButton));
     file_name_button->setEnabled(captions.fileButtonEnabled);
     const CsvRecorder& recorder = link_->recorder;
-    RecordingFacts facts;
-    facts.recording = recorder.RecordingActive();
-    facts.writeFailing = recorder.WriteFailing();
-    facts.connected = link_->state.Connected;
-    facts.waitingForPort = link_->connection.WaitingForPort();
-    facts.silent = watch_.Silent();
-    const RecordingStateView state = RecordingState(facts);
+    LinkFacts link;
+    link.connected = link_->state.Connected;
+    link.waitingForPort = link_->connection.WaitingForPort();
+    link.silent = watch_.Silent();
+    const RecordingStateView state = RecordingState(captions.status, link);
     statusPanels_[2]->setText(QString::fromStdString(state.status));
     // A failure while it lasts; then why it waits; otherwise the last notice of this
     // recording stays.

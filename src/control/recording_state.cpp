@@ -2,13 +2,12 @@
 
 namespace quorvel {
 
-RecordingStateView RecordingState(const RecordingFacts& f) {
-    if (!f.recording) return {"Zapis: niektywny", ""};
-    if (f.writeFailing) return {"Zapis: błąd zapisu", ""};
-    if (f.waitingForPort) return {"Zapis: oczekuje", "Zapis czeka na powrót utraconego portu."};
-    if (!f.connected) return {"Zapis: oczekuje", "Zapis czeka na połączenie z modułem."};
-    if (f.silent) return {"Zapis: oczekuje", "Zapis czeka na pomiary: moduł ich nie przysyła."};
-    return {"Zapis: aktywny", ""};
+RecordingStateView RecordingState(std::string_view recorderStatus, const LinkFacts& link) {
+    if (recorderStatus != "Zapis: aktywny") return {std::string(recorderStatus), ""};
+    if (link.waitingForPort) return {"Zapis: oczekuje", "Zapis czeka na powrót utraconego portu."};
+    if (!link.connected) return {"Zapis: oczekuje", "Zapis czeka na połączenie z modułem."};
+    if (link.silent) return {"Zapis: oczekuje", "Zapis czeka na pomiary: moduł ich nie przysyła."};
+    return {std::string(recorderStatus), ""};
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -12,14 +13,14 @@ struct RecordingStateView {
     std::string reason;  // the recording panel's line: why it waits; empty otherwise
 };
 
-struct RecordingFacts {
-    bool recording = false;       // switched on
-    bool writeFailing = false;    // records are being lost
+struct LinkFacts {
     bool connected = false;       // the link is up
     bool waitingForPort = false;  // the port was lost and is waited for
     bool silent = false;          // linked, but no measurement is coming
 };
 
-RecordingStateView RecordingState(const RecordingFacts& facts);
+// `recorderStatus`: what the recorder says of itself (CsvRecorder::SetRecording's status);
+// its "Zapis: aktywny" becomes waiting while no measurement can come.
+RecordingStateView RecordingState(std::string_view recorderStatus, const LinkFacts& link);
 
 }  // namespace quorvel

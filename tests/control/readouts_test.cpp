@@ -42,19 +42,20 @@ TEST(Readouts, NoNumberWhileNoMeasurementComes) {
 
 TEST(RecordingState, ActiveOnlyWhileRecordsAreWritten) {
     const struct {
-        RecordingFacts facts;
+        const char* recorder;
+        LinkFacts link;
         const char* status;
         bool reason;
     } cases[] = {
-        {{false, false, true, false, false}, "Zapis: niektywny", false},
-        {{true, false, true, false, false}, "Zapis: aktywny", false},
-        {{true, true, true, false, false}, "Zapis: błąd zapisu", false},
-        {{true, false, false, false, false}, "Zapis: oczekuje", true},  // disconnected
-        {{true, false, false, true, false}, "Zapis: oczekuje", true},   // port lost
-        {{true, false, true, false, true}, "Zapis: oczekuje", true},    // silent module
+        {"Zapis: niektywny", {true, false, false}, "Zapis: niektywny", false},
+        {"Zapis: aktywny", {true, false, false}, "Zapis: aktywny", false},
+        {"Zapis: błąd zapisu", {true, false, false}, "Zapis: błąd zapisu", false},
+        {"Zapis: aktywny", {false, false, false}, "Zapis: oczekuje", true},  // disconnected
+        {"Zapis: aktywny", {false, true, false}, "Zapis: oczekuje", true},   // port lost
+        {"Zapis: aktywny", {true, false, true}, "Zapis: oczekuje", true},    // silent module
     };
     for (const auto& c : cases) {
-        const RecordingStateView view = RecordingState(c.facts);
+        const RecordingStateView view = RecordingState(c.recorder, c.link);
         EXPECT_EQ(view.status, c.status);
         EXPECT_EQ(view.reason.empty(), !c.reason) << c.status;
     }
