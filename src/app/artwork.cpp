@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "app/file_version.h"
+
 namespace quorvel {
 namespace {
 
@@ -157,6 +159,12 @@ QPixmap BannerImage(int width, int height) {
     p.drawText(QRect(18, 44, 170, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Analog PC"));
     return pixmap;
+}
+
+QString WindowTitle() {
+    uint16_t major = 0, minor = 0, release = 0, build = 0;
+    QueryFileVersion(major, minor, release, build);
+    return QStringLiteral("Quorvel Analog PC  [%1.%2]").arg(major).arg(minor);
 }
 
 }  // namespace quorvel

@@ -20,6 +20,9 @@ QFont ProgramFont(int pixelSize);
 QIcon ButtonGlyph(const QString& name);
 QPixmap BannerImage(int width, int height);
 
+// "Quorvel Analog PC  [major.minor]", from the program's file version.
+QString WindowTitle();
+
 // The producer's web address and contact address.
 inline constexpr const char* kProducerWebAddress = "https://quorvel.example";
 inline constexpr const char* kProducerEmail = "kontakt@quorvel.example";

@@ -1,7 +1,13 @@
 #include "app/help_document.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "app/widget_kit.h"
 
 namespace quorvel {
 
@@ -16,6 +22,21 @@ QString FindHelpDocument(const QString& programFolder) {
         if (QFileInfo(path).isFile()) return QDir::cleanPath(path);
     }
     return QString();
+}
+
+void ShowHelpDocument() {
+    const QString manual = FindHelpDocument(QCoreApplication::applicationDirPath());
+    if (manual.isEmpty()) {
+        QMessageBox::information(nullptr, Text("Pomoc programu"),
+                                 Text("Nie znaleziono instrukcji obsługi (help.pdf)."));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) {
+        QMessageBox::information(
+            nullptr, Text("Pomoc programu"),
+            Text("Nie można otworzyć instrukcji obsługi: brak programu do plików PDF.\n%1")
+                .arg(QDir::toNativeSeparators(manual)));
+    }
 }
 
 }  // namespace quorvel

@@ -10,4 +10,8 @@ namespace quorvel {
 // (../share/doc/quorvel-analog from the program's folder). Empty when it is nowhere.
 QString FindHelpDocument(const QString& programFolder);
 
+// "Pomoc programu": the manual in the system's PDF reader; a manual or a reader that is
+// missing is said, not passed over.
+void ShowHelpDocument();
+
 }  // namespace quorvel

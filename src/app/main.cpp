@@ -6,6 +6,7 @@
 #include "app/intro_window.h"
 #include "app/main_window.h"
 #include "app/qt_translation.h"
+#include "app/recording_opener.h"
 #include "app/settings_location.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         quorvel::TFIntro intro(window, [] { QCoreApplication::quit(); });
         // quorvel-analog FILE.csv: the recording in a viewer over the window, once the
         // window has come up (a viewer opened before would end up under it).
-        window.OpenWhenShown(QCoreApplication::arguments().mid(1));
+        window.Viewers().OpenWhenShown(QCoreApplication::arguments().mid(1));
         if (!quorvel::ExitRequested()) QApplication::exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Quorvel Analog"),

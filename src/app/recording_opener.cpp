@@ -1,12 +1,18 @@
 #include "app/recording_opener.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "recording/part_files.h"
 #include "view/recording_viewer.h"
@@ -71,6 +77,54 @@ RecordingViewer* OpenRecording(QWidget* parent, const QString& path,
     viewer->raise();
     viewer->activateWindow();
     return viewer;
+}
+
+WindowViewers::WindowViewers(QWidget* window, const RegionalSettings& regional,
+                             std::function<std::array<QString, 4>()> titles)
+    : QObject(window), window_(window), regional_(regional), titles_(std::move(titles)) {
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+}
+
+void WindowViewers::Open(const QString& path) {
+    OpenRecording(window_, path, regional_, titles_());
+}
+
+void WindowViewers::OpenWhenShown(const QStringList& paths) {
+    waiting_ += paths;
+    if (shown_) OpenWaiting();
+}
+
+void WindowViewers::OpenWaiting() {
+    if (waiting_.isEmpty()) return;
+    // After the window is up, so that the viewers come over it.
+    QTimer::singleShot(0, this, [this] {
+        const QStringList paths = std::exchange(waiting_, {});
+        for (const QString& path : paths) Open(path);
+    });
+}
+
+bool WindowViewers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_) return false;
+    if (event->type() == QEvent::Show) {
+        shown_ = true;
+        OpenWaiting();
+    } else if (event->type() == QEvent::DragEnter) {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        if (std::any_of(urls.begin(), urls.end(),
+                        [](const QUrl& url) { return url.isLocalFile(); }))
+            drag->acceptProposedAction();
+        return true;
+    } else if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        for (const QUrl& url : drop->mimeData()->urls()) {
+            if (url.isLocalFile()) Open(url.toLocalFile());
+        }
+        drop->acceptProposedAction();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace quorvel

@@ -13,7 +13,9 @@
 #include <QToolTip>
 #include <QValidator>
 #include <algorithm>
+#include <iostream>
 
+#include "app/exit_signals.h"
 #include "link/param_commands.h"
 
 namespace quorvel {
@@ -67,7 +69,35 @@ class TypingLimit final : public QValidator {
     mutable int allowance_ = 0;  // the length of the last text the program set
 };
 
+class HintSwitch final : public QObject {
+  public:
+    bool on = true;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && !on) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
+
+void ShowErrorBox(const QString& text) {
+    if (ExitRequested()) {
+        std::cerr << text.toStdString() << std::endl;
+        return;
+    }
+    QMessageBox::critical(nullptr, Text("Quorvel Analog"), text);
+}
+
+void SetHintsShown(bool shown) {
+    static HintSwitch* hints = [] {
+        auto* h = new HintSwitch;
+        qApp->installEventFilter(h);
+        return h;
+    }();
+    hints->on = shown;
+}
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -66,6 +66,14 @@ void SetWholeText(QLineEdit* edit, const QString& text);
 // the whole text is then in the hint, before `hint`. A hint that is open shows the new one.
 void ShowFitted(QLabel* label, const QString& text, const QString& hint = {});
 
+// The standard error box; on an exit by a signal or the session's end, which never waits for
+// a person, standard error instead.
+void ShowErrorBox(const QString& text);
+
+// The application-wide hint switch ("Pokaż podpowiedzi"): with it off no control shows its
+// hint.
+void SetHintsShown(bool shown);
+
 // A Yes/No question without an owner window and without an icon; the buttons speak the
 // system's language, and Enter gives `byDefault`. true for Yes.
 bool AskYesNo(const QString& title, const QString& text,

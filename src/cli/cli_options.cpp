@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 
+#include "cli/command_table.h"
 #include "cli/stats_command.h"
 #include "publish/publish_target.h"
 
@@ -11,43 +12,8 @@ namespace quorvel {
 
 namespace {
 
-// Each command with its options, as the usage shows them, and what it does.
-struct CommandHelp {
-    const char* name;
-    CliCommand command;
-    const char* usage;  // the lines after "quorvel-cli "
-    const char* what;
-};
-
-const CommandHelp kCommands[] = {
-    {"ports", CliCommand::Ports, "ports\n",
-     "Lists the serial ports, the built-in demo module last."},
-    {"monitor", CliCommand::Monitor,
-     "monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
-     "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n",
-     "Prints the four values as they come, until Ctrl+C or S seconds."},
-    {"record", CliCommand::Record,
-     "record   --port P --file F [--seconds S] [--frames N]\n"
-     "         [--keep-connection] [--milliseconds]\n"
-     "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
-     "         [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
-     "         [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n",
-     "Records every measurement to F, until Ctrl+C, S seconds or N records."},
-    {"get", CliCommand::Get, "get      --port P [--decimals D] [--timeout-ms T] NAME...\n",
-     "Reads the module's parameters."},
-    {"set", CliCommand::Set, "set      --port P NAME=VALUE...\n",
-     "Writes the module's parameters."},
-    {"action", CliCommand::Action,
-     "action   --port P factory-defaults|input1-defaults|input2-defaults|measure\n",
-     "Has the module carry out an action."},
-    {"stats", CliCommand::Stats,
-     "stats    [--from TIME --to TIME] FILE...\n"
-     "         TIME: [DATE ]hh:mm:ss[,mmm], or a record number\n",
-     "Prints each channel's figures of a recording (any of its part files)."},
-};
-
 // A command's usage lines, each after `first` or, from the second on, after as many blanks.
-std::string UsageLines(const CommandHelp& c, const std::string& first) {
+std::string UsageLines(const CliCommandRow& c, const std::string& first) {
     std::string text;
     const std::string indent(first.size() + 12, ' ');  // "quorvel-cli " is 12 wide
     std::string_view lines = c.usage;
@@ -64,16 +30,9 @@ std::string UsageLines(const CommandHelp& c, const std::string& first) {
 
 std::string MakeUsage() {
     std::string text;
-    for (const CommandHelp& c : kCommands)
+    for (const CliCommandRow& c : CliCommands())
         text += UsageLines(c, text.empty() ? "usage: " : "       ");
     return text;
-}
-
-const CommandHelp* FindCommand(const std::string& name) {
-    for (const CommandHelp& c : kCommands) {
-        if (name == c.name) return &c;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -81,7 +40,7 @@ const CommandHelp* FindCommand(const std::string& name) {
 const std::string kCliUsage = MakeUsage();
 
 std::string CommandUsage(const std::string& name) {
-    const CommandHelp* c = FindCommand(name);
+    const CliCommandRow* c = FindCliCommand(name);
     if (c == nullptr) return kCliUsage;
     return UsageLines(*c, "usage: ") + "\n" + c->what + "\n";
 }
@@ -125,7 +84,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     if (first == "--help" || first == "-h" || first == "help") {
         o.command = CliCommand::Help;
         if (first == "help" && args.size() > 1) o.helpFor = args[1];
-        if (!o.helpFor.empty() && !FindCommand(o.helpFor)) {
+        if (!o.helpFor.empty() && !FindCliCommand(o.helpFor)) {
             parse.error = "unknown command " + o.helpFor;
             return parse;
         }
@@ -137,7 +96,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         parse.options = o;
         return parse;
     }
-    const CommandHelp* command = FindCommand(first);
+    const CliCommandRow* command = FindCliCommand(first);
     if (command == nullptr) {
         parse.error = "unknown command " + first;
         return parse;
@@ -159,42 +118,40 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool isOption = arg.rfind("--", 0) == 0;
-        if (isOption && arg == "--clear-counter" && o.command == CliCommand::Record) {
+        if (isOption && !TakesOption(*command, arg)) return fail("unknown option " + arg);
+        if (arg == "--clear-counter") {
             o.recorder.clearCnt = true;
             continue;
         }
-        if (isOption && arg == "--milliseconds" && o.command == CliCommand::Record) {
+        if (arg == "--milliseconds") {
             o.recorder.saveMsec = true;
             continue;
         }
-        if (isOption && arg == "--keep-connection" &&
-            (o.command == CliCommand::Record || o.command == CliCommand::Monitor)) {
+        if (arg == "--keep-connection") {
             o.keepConnection = true;
             continue;
         }
         if (isOption) {
             if (i + 1 >= args.size()) return fail(arg + " needs a value");
             const std::string& value = args[++i];
-            const bool record = o.command == CliCommand::Record;
-            if (arg == "--port" && o.command != CliCommand::Ports &&
-                o.command != CliCommand::Stats) {
+            if (arg == "--port") {
                 o.port = value;
-            } else if (arg == "--seconds" && (record || o.command == CliCommand::Monitor)) {
+            } else if (arg == "--seconds") {
                 // A run of more than ten years, or of no end at all, is a mistyped value.
                 constexpr double kTenYears = 10 * 366 * 86400.0;
                 double seconds = 0;
                 if (!ReadNumber(value, seconds) || !(seconds > 0) || !(seconds <= kTenYears))
                     return fail("bad --seconds " + value);
                 o.seconds = seconds;
-            } else if (arg == "--frames" && record) {
+            } else if (arg == "--frames") {
                 uint64_t frames = 0;
                 if (!ReadNumber(value, frames) || frames == 0) return fail("bad --frames " + value);
                 o.frames = frames;
-            } else if (arg == "--file" && record) {
+            } else if (arg == "--file") {
                 o.file = value;
-            } else if (arg == "--columns" && record) {
+            } else if (arg == "--columns") {
                 if (!ReadColumns(value, o.recorder)) return fail("bad --columns " + value);
-            } else if (arg == "--split" && record) {
+            } else if (arg == "--split") {
                 const std::map<std::string, int> splits = {{"10", 0},     {"100", 1},
                                                            {"1000", 2},   {"10000", 3},
                                                            {"100000", 4}, {"1000000", 5}};
@@ -202,31 +159,28 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (split == splits.end()) return fail("bad --split " + value);
                 o.recorder.cutFile = true;
                 o.splitIndex = split->second;
-            } else if (arg == "--decimals" && (record || o.command == CliCommand::Monitor ||
-                                               o.command == CliCommand::Get)) {
+            } else if (arg == "--decimals") {
                 if (!ReadNumber(value, o.decimals) || o.decimals < 0 || o.decimals > 5) {
                     return fail("bad --decimals " + value);
                 }
-            } else if (arg == "--publish" && (record || o.command == CliCommand::Monitor)) {
+            } else if (arg == "--publish") {
                 std::string error;
                 if (!ParsePublishUrl(value, error))
                     return fail("bad --publish " + UrlWithoutPassword(value) + ": " + error);
                 o.publish = value;
-            } else if (arg == "--publish-ca" && (record || o.command == CliCommand::Monitor)) {
+            } else if (arg == "--publish-ca") {
                 o.publishCa = value;
-            } else if (arg == "--publish-queue" && (record || o.command == CliCommand::Monitor)) {
+            } else if (arg == "--publish-queue") {
                 if (!ReadNumber(value, o.publishQueue) || o.publishQueue == 0) {
                     return fail("bad --publish-queue " + value);
                 }
-            } else if ((arg == "--from" || arg == "--to") && o.command == CliCommand::Stats) {
+            } else if (arg == "--from" || arg == "--to") {
                 if (!SpanTime::Parse(value)) return fail("bad " + arg + " " + value);
                 (arg == "--from" ? o.from : o.to) = value;
-            } else if (arg == "--timeout-ms" && o.command == CliCommand::Get) {
+            } else if (arg == "--timeout-ms") {
                 if (!ReadNumber(value, o.timeoutMs) || o.timeoutMs < 0) {
                     return fail("bad --timeout-ms " + value);
                 }
-            } else {
-                return fail("unknown option " + arg);
             }
             continue;
         }
@@ -250,8 +204,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
     if ((!o.publishCa.empty() || o.publishQueue != CliOptions{}.publishQueue) && o.publish.empty())
         return fail("--publish-ca and --publish-queue go with --publish");
-    if (o.command != CliCommand::Ports && o.command != CliCommand::Stats && o.port.empty())
-        return fail("--port is missing");
+    if (TakesOption(*command, "--port") && o.port.empty()) return fail("--port is missing");
     if (o.command == CliCommand::Record && o.file.empty()) return fail("--file is missing");
     if (o.command == CliCommand::Get && o.names.empty()) return fail("no NAME to get");
     if (o.command == CliCommand::Set && o.assignments.empty()) return fail("no NAME=VALUE to set");

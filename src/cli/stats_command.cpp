@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "recording/part_files.h"
 #include "recording/recording_reader.h"
@@ -176,6 +177,10 @@ int RunStats(const std::vector<std::string>& files, const std::string& from, con
         out << '\n';
     }
     return kExitOk;
+}
+
+int StatsCommand(CliSession& s, const CliOptions& o) {
+    return RunStats(o.files, o.from, o.to, s.out, s.err, s.Regional(), &s.StopFlag());
 }
 
 }  // namespace quorvel

@@ -22,12 +22,15 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     com.OnAfterReceive = [this](TscBaseIO* c, const uint8_t* buffer, uint32_t received) {
         receiver.scComAfterReceive(c, buffer, received, com.ReceivedAt());
     };
+    consumers.Add([this](const MeasurementSet& m) { recorder.RecordMeasurement(m); });
+    consumers.Add([this](const MeasurementSet& m) {
+        if (publishing) publishing->Measured(m);
+    });
 }
 
 void DeviceLink::RecordMeasurement(const MeasurementSet& m) {
     ++measurementCount_;
-    recorder.RecordMeasurement(m);
-    if (OnMeasurement) OnMeasurement(m);
+    consumers.Deliver(m);
 }
 
 void DeviceLink::SendData(const uint8_t* data, size_t count) {

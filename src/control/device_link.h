@@ -1,13 +1,15 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 
 #include "control/connection_control.h"
+#include "control/measurement_fan_out.h"
 #include "link/frame_interpreter.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
 #include "link/measurement_set.h"
 #include "link/param_commands.h"
+#include "publish/link_publishing.h"
 #include "record/csv_recorder.h"
 #include "regional/date_time_text.h"
 #include "serial/tsc_comm.h"
@@ -15,12 +17,6 @@
 
 namespace quorvel {
 
-// Everything one link to a module consists of, wired together: the port, the receiver and
-// interpreter, the measurement set, the recorder, the commands and the connection control.
-// The main window owns one, and so does the command line. The port is set up for the
-// module's line: 115200 baud, 8 data bits, no parity, one stop bit, no flow control.
-//
-// Thread safety: GUI thread only (see TscComm for the port's worker threads).
 // The owner's parameter fields, with the module's firmware answer also told to the
 // connection control, which checks the module's identity with it after a reconnect.
 class FirmwareWatch final : public ParamFieldSink {
@@ -44,6 +40,13 @@ class FirmwareWatch final : public ParamFieldSink {
     ConnectionControl& connection_;
 };
 
+// Everything one link to a module consists of, wired together: the port, the receiver and
+// interpreter, the measurement set, the recorder, the commands, the connection control and
+// the consumers of its measurements. The main window owns one, and so does the command line.
+// The port is set up for the module's line: 115200 baud, 8 data bits, no parity, one stop
+// bit, no flow control.
+//
+// Thread safety: GUI thread only (see TscComm for the port's worker threads).
 class DeviceLink : private MeasurementRecorder, private Transmitter {
   public:
     // `clock` stamps every frame as the port reads it.
@@ -61,8 +64,10 @@ class DeviceLink : private MeasurementRecorder, private Transmitter {
     FrameReceiver receiver;
     ConnectionControl connection;
 
-    // Called after each measurement has been recorded.
-    std::function<void(const MeasurementSet&)> OnMeasurement;
+    // Every measurement goes to the recorder, then to the publishing while there is one, then
+    // to what the front end added.
+    MeasurementFanOut consumers;
+    std::unique_ptr<LinkPublishing> publishing;  // set by the front end, when it publishes
     // Measurements received since the link was made.
     uint64_t MeasurementCount() const { return measurementCount_; }
 

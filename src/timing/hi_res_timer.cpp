@@ -150,4 +150,12 @@ void THiResTimer::FireTimer() {
     if (handler && FEnabled.load() && !destroying_.load()) handler(*this);
 }
 
+std::unique_ptr<THiResTimer> TickOnGuiThread(GuiThread& gui, double interval,
+                                             std::function<void()> tick) {
+    auto timer = std::make_unique<THiResTimer>(gui, interval);
+    timer->SetNeedSynchronization(true);
+    timer->SetOnTimer([tick = std::move(tick)](THiResTimer&) { tick(); });
+    return timer;
+}
+
 }  // namespace quorvel

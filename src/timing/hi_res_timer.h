@@ -119,4 +119,9 @@ class THiResTimer {
     std::atomic<bool> destroying_{false};
 };
 
+// A timer whose `tick` runs on the GUI thread every `interval` seconds from now on: the
+// display and statistics ticks of the window and of quorvel-cli.
+std::unique_ptr<THiResTimer> TickOnGuiThread(GuiThread& gui, double interval,
+                                             std::function<void()> tick);
+
 }  // namespace quorvel

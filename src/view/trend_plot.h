@@ -44,6 +44,7 @@ class TrendPlot : public QWidget {
     void SetRegional(const RegionalSettings& regional);
     void SetSeriesTitle(int line, const QString& title);
     QString SeriesTitle(int line) const { return renderer_.titles[line]; }
+    std::array<QString, 4> SeriesTitles() const { return renderer_.titles; }
     void SetSeriesActive(int line, bool active);
     bool SeriesActive(int line) const { return renderer_.active[line]; }
     static QColor SeriesColor(int line) { return TrendRenderer::SeriesColor(line); }

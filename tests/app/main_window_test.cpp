@@ -28,8 +28,9 @@
 
 #include "app/device_box.h"
 #include "app/intro_window.h"
-#include "app/publish_panel.h"
+#include "app/panels/publish_panel.h"
 #include "app/qt_translation.h"
+#include "app/recording_opener.h"
 #include "app/widget_kit.h"
 #include "link/frame_builder.h"
 #include "sim/demo_port.h"
@@ -857,7 +858,7 @@ TEST_F(MainWindowTest, OpensARecordingInAViewer) {
     delete viewer;
     // A file named on the command line of a window already up opens at once.
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("p_0.csv")), dir.filePath("one.csv")));
-    window->OpenWhenShown({dir.filePath(QStringLiteral("one.csv"))});
+    window->Viewers().OpenWhenShown({dir.filePath(QStringLiteral("one.csv"))});
     ASSERT_TRUE(Wait([&] {
         viewer = window->findChild<RecordingViewer*>();
         return viewer && !viewer->Reading();

@@ -16,12 +16,14 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/cli_options.h"
 #include "cli/cli_runner.h"
 #include "cli/exit_codes.h"
 #include "cli/stats_command.h"
 #include "link/frame_builder.h"
 #include "link/frame_codec.h"
 #include "link/param_code.h"
+#include "record/record_writer.h"
 #include "sim/pty_module_server.h"
 #include "test_broker.h"
 

@@ -2,10 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 
-#include "link/measurement_set.h"
+#include "control/device_link.h"
 #include "publish/link_publishing.h"
 #include "settings/app_options.h"
 
@@ -16,6 +17,13 @@ class QWidget;
 
 namespace quorvel {
 
+// What the broker's subscribers are told of this bench: the program's version, the port, the
+// module's firmware, each channel's name (its base name when it has none) and unit (an
+// input's own when none is given).
+PublishInfo BenchInfo(const std::string& port, const QString& firmware,
+                      const std::array<QString, 4>& names, const std::array<std::string, 4>& units,
+                      const MeasurementSet& m);
+
 // What the publisher told, and a URL that could not be read, in the window's Polish.
 QString PublishNoticeText(const PublishNotice& notice);
 QString PublishAddressError(const std::string& error);
@@ -23,29 +31,31 @@ QString PublishAddressError(const std::string& error);
 // The window's publishing to an MQTT broker, on the "more" panel below its text: on or off,
 // the broker's URL (mqtt://host/PREFIX, as quorvel-cli --publish takes it), the password
 // masked (kept in the settings file only when the user allows it), and how it goes. The
-// measurements go to the publisher as they come; it sends them on a thread of its own.
+// panel sets up the link's publishing; the link gives it each measurement as it comes, and
+// the publisher sends them on a thread of its own.
 class PublishPanel final : public QObject {
     Q_OBJECT
 
   public:
     // `info`: what the retained info tells now (port, firmware, names, units); `tell`: where
     // a loss at the end is said (the window's error box).
-    PublishPanel(QWidget* panel, std::function<PublishInfo()> info,
+    PublishPanel(QWidget* panel, DeviceLink& link, std::function<PublishInfo()> info,
                  std::function<void(const QString&)> tell);
     ~PublishPanel() override;
 
     void Load(const AppOptions& options);
     void Save(AppOptions& options) const;
-    void Measured(const MeasurementSet& m);
     // Once a second: what the publisher found, its counters, the info.
     void Tick();
     // The end of the program: what waits is sent first (SendBacklog), then "offline".
     void Finish();
-    bool Publishing() const { return publishing_ != nullptr; }
+    bool Publishing() const { return link_.publishing != nullptr; }
     QString StateText() const;
-    // The status bar's panel that tells, while publishing is on, how it goes (messages lost
-    // above all), whichever panel is open; hidden while publishing is off.
-    void SetStatusPanel(QLabel* panel);
+
+  signals:
+    // How it goes, for the status bar, whichever panel is open (messages lost above all): a
+    // word, with the whole state in `hint`; an empty word while publishing is off.
+    void StatusChanged(const QString& brief, const QString& hint, bool troubled);
 
   private:
     void Restart();
@@ -62,10 +72,9 @@ class PublishPanel final : public QObject {
     QLineEdit* password_ = nullptr;
     QCheckBox* keepPassword_ = nullptr;
     QLabel* state_ = nullptr;
-    QLabel* status_ = nullptr;
+    DeviceLink& link_;
     std::function<PublishInfo()> info_;
     std::function<void(const QString&)> tell_;
-    std::unique_ptr<LinkPublishing> publishing_;
     QString lastNotice_;
     bool restarting_ = false;        // sending what waits before a restart or the end
     bool loginRefused_ = false;      // the broker's last answer refused the user or the password

@@ -1,4 +1,4 @@
-#include "app/publish_panel.h"
+#include "app/panels/publish_panel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -11,9 +11,11 @@
 #include <iostream>
 #include <thread>
 
+#include "app/build_version.h"
 #include "app/exit_signals.h"
 #include "app/widget_kit.h"
 #include "regional/polish_plural.h"
+#include "view/captions.h"
 
 namespace quorvel {
 namespace {
@@ -59,6 +61,26 @@ QString NotReachedReason(const PublishNotice& n) {
 
 }  // namespace
 
+PublishInfo BenchInfo(const std::string& port, const QString& firmware,
+                      const std::array<QString, 4>& names, const std::array<std::string, 4>& units,
+                      const MeasurementSet& m) {
+    PublishInfo info;
+    info.version = QStringLiteral("%1.%2.%3.%4")
+                       .arg(kVersionMajor)
+                       .arg(kVersionMinor)
+                       .arg(kVersionRelease)
+                       .arg(kVersionBuild)
+                       .toStdString();
+    info.port = port;
+    info.firmware = firmware.toStdString();
+    const uint8_t modes[2] = {m.Ch1Mode, m.Ch2Mode};
+    for (int i = 0; i < 4; ++i) {
+        info.names[i] = (names[i].isEmpty() ? ChannelBaseName(i) : names[i]).toStdString();
+        info.units[i] = !units[i].empty() ? units[i] : i < 2 ? InputUnit(modes[i]) : "";
+    }
+    return info;
+}
+
 QString PublishNoticeText(const PublishNotice& n) {
     const QString url = QString::fromStdString(n.url);
     switch (n.kind) {
@@ -103,9 +125,9 @@ QString PublishAddressError(const std::string& error) {
     return QString::fromStdString(error);
 }
 
-PublishPanel::PublishPanel(QWidget* panel, std::function<PublishInfo()> info,
+PublishPanel::PublishPanel(QWidget* panel, DeviceLink& link, std::function<PublishInfo()> info,
                            std::function<void(const QString&)> tell)
-    : QObject(panel), info_(std::move(info)), tell_(std::move(tell)) {
+    : QObject(panel), link_(link), info_(std::move(info)), tell_(std::move(tell)) {
     on_ = Check(panel, "PublishOn", "Publikuj pomiary (MQTT)", 8, 282, 217);
     on_->setToolTip(Text("Wysyłaj każdy pomiar do serwera MQTT laboratorium"));
     url_ = Make<QLineEdit>(panel, "PublishUrl", 8, 302, 217, 21);
@@ -148,10 +170,6 @@ void PublishPanel::Save(AppOptions& options) const {
     options.publishQueue = static_cast<int32_t>(queueMessages_);
 }
 
-void PublishPanel::Measured(const MeasurementSet& m) {
-    if (publishing_) publishing_->Measured(m);
-}
-
 void PublishPanel::Restart() {
     // While what waits is sent, the fields lose the focus to its window and say they were
     // edited: the restart under way takes their texts once the sending is over.
@@ -159,7 +177,7 @@ void PublishPanel::Restart() {
     restarting_ = true;
     SendBacklog(Text("przy zmianie ustawień publikowania"));
     restarting_ = false;
-    publishing_.reset();
+    link_.publishing.reset();
     lastNotice_.clear();
     loginRefused_ = false;
     if (!on_->isChecked()) {
@@ -182,13 +200,13 @@ void PublishPanel::Restart() {
     MqttPublisher::Options options;
     options.target = *target;
     options.queueMessages = queueMessages_;
-    publishing_ = std::make_unique<LinkPublishing>(options);
+    link_.publishing = std::make_unique<LinkPublishing>(options);
     Tick();
 }
 
 void PublishPanel::Tick() {
-    if (!publishing_) return;
-    MqttPublisher& publisher = publishing_->Publisher();
+    if (!link_.publishing) return;
+    MqttPublisher& publisher = link_.publishing->Publisher();
     publisher.SetInfo(InfoJson(info_()));
     for (const PublishNotice& notice : publisher.TakeNotices()) {
         lastNotice_ = PublishNoticeText(notice);
@@ -209,26 +227,18 @@ void PublishPanel::Tick() {
     Paint(StateText(), brief, hint, publisher.Dropped() > 0 || !publisher.Connected() || growing);
 }
 
-void PublishPanel::SetStatusPanel(QLabel* panel) {
-    status_ = panel;
-    status_->hide();  // until publishing is switched on
-}
-
 void PublishPanel::Paint(const QString& state, const QString& brief, const QString& hint,
                          bool troubled) {
     const QString colour = troubled ? QStringLiteral("color: rgb(203, 29, 33);") : QString();
     ShowFitted(state_, state, hint);
     state_->setStyleSheet(colour);
-    if (!status_) return;
-    status_->setText(brief);
-    status_->setToolTip(hint.isEmpty() || hint == state ? state : state + '\n' + hint);
-    status_->setStyleSheet(colour);
-    status_->setVisible(!brief.isEmpty());
+    emit StatusChanged(brief, hint.isEmpty() || hint == state ? state : state + '\n' + hint,
+                       troubled);
 }
 
 QString PublishPanel::StateText() const {
-    if (!publishing_) return {};
-    const MqttPublisher& publisher = publishing_->Publisher();
+    if (!link_.publishing) return {};
+    const MqttPublisher& publisher = link_.publishing->Publisher();
     // A refused login is said on the line itself: unlike a broker that is down, only the
     // user can mend it.
     QString text =
@@ -248,8 +258,8 @@ void PublishPanel::Finish() {
 }
 
 void PublishPanel::SendBacklog(const QString& why) {
-    if (!publishing_) return;
-    MqttPublisher& publisher = publishing_->Publisher();
+    if (!link_.publishing) return;
+    MqttPublisher& publisher = link_.publishing->Publisher();
     const uint64_t droppedBefore = publisher.Dropped();
     // A broker that takes the messages is waited for while it does: the backlog of a slow
     // link is seconds, not minutes. Nobody is asked when the session ends.

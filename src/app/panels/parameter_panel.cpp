@@ -1,4 +1,4 @@
-#include "app/parameter_panel.h"
+#include "app/panels/parameter_panel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,11 +21,11 @@ constexpr int kUnitLength = 7;
 
 }  // namespace
 
-void ParameterPanel::Build(QFrame* options, ParamCommands& commands, QLabel* firmware,
-                           QComboBox* decimals) {
+void ParameterPanel::Build(QWidget* window, ParamCommands& commands) {
     commands_ = &commands;
-    firmware_ = firmware;
-    decimals_ = decimals;
+    frame_ = Panel(window, "OptionsAdcMathPanel", geometry::kOptionsLeft, geometry::kAreaTop,
+                   geometry::kOptionsWidth, geometry::kAreaHeight);
+    QFrame* options = frame_;
     const char* const subNames[4] = {"PanelAdc1", "PanelAdc2", "PanelMath1", "PanelMath2"};
     for (int i = 0; i < 4; ++i) {
         subPanels_[i] = Panel(options, subNames[i], 8, 9, 217, 221);
@@ -78,6 +78,7 @@ void ParameterPanel::Build(QFrame* options, ParamCommands& commands, QLabel* fir
         Caption(p, "Nazwa", 8, kSubPanelRows[7] + 3, 62);
         nameFields_[i] = Make<QLineEdit>(p, nameNames[i], 72, kSubPanelRows[7], 137, 21);
         LimitTyping(nameFields_[i], kNameLength);
+        connect(nameFields_[i], &QLineEdit::textChanged, this, [this, i] { emit ChannelNamed(i); });
     }
     struct SubButton {
         const char* name;
@@ -184,8 +185,31 @@ void ParameterPanel::calib3Change(QLineEdit* edit) {
     SetFieldColour(edit, std::nullopt);
 }
 
-int ParameterPanel::ParamDecimals() const {
-    return decimals_->currentIndex();
+void ParameterPanel::Load(const AppOptions& o) {
+    for (int i = 0; i < 4; ++i) SetWholeText(unitFields_[i], QString::fromStdString(o.units[i]));
+    for (int i = 0; i < 4; ++i) SetWholeText(nameFields_[i], QString::fromStdString(o.names[i]));
+    for (int i = 0; i < 4; ++i) emit ChannelNamed(i);  // also a name that was already so
+}
+
+void ParameterPanel::Save(AppOptions& o) const {
+    for (int i = 0; i < 4; ++i) o.units[i] = unitFields_[i]->text().toStdString();
+    for (int i = 0; i < 4; ++i) o.names[i] = nameFields_[i]->text().toStdString();
+}
+
+std::array<std::string, 4> ParameterPanel::Units() const {
+    std::array<std::string, 4> units;
+    for (int i = 0; i < 4; ++i) units[i] = unitFields_[i]->text().toStdString();
+    return units;
+}
+
+QString ParameterPanel::Name(int channel) const {
+    return nameFields_[channel]->text();
+}
+
+std::array<QString, 4> ParameterPanel::Names() const {
+    std::array<QString, 4> names;
+    for (int i = 0; i < 4; ++i) names[i] = Name(i);
+    return names;
 }
 
 void ParameterPanel::ShowParamText(ParamCode code, const std::string& text) {
@@ -204,7 +228,7 @@ void ParameterPanel::SelectParamItem(ParamCode code, uint32_t index) {
 }
 
 void ParameterPanel::ShowFirmware(const std::string& text) {
-    firmware_->setText(QString::fromStdString(text));
+    emit FirmwareAnswered(QString::fromStdString(text));
 }
 
 }  // namespace quorvel

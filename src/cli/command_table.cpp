@@ -1,0 +1,59 @@
+#include "cli/command_table.h"
+
+#include <string>
+
+#include "cli/commands.h"
+
+namespace quorvel {
+namespace {
+
+const CliCommandRow kCommands[] = {
+    {"ports", CliCommand::Ports, PortsCommand, "", "ports\n",
+     "Lists the serial ports, the built-in demo module last."},
+    {"monitor", CliCommand::Monitor, MonitorCommand,
+     "--port --seconds --decimals --keep-connection --publish --publish-ca --publish-queue ",
+     "monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
+     "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n",
+     "Prints the four values as they come, until Ctrl+C or S seconds."},
+    {"record", CliCommand::Record, RecordCommand,
+     "--port --file --seconds --frames --keep-connection --milliseconds --columns --decimals "
+     "--split --clear-counter --publish --publish-ca --publish-queue ",
+     "record   --port P --file F [--seconds S] [--frames N]\n"
+     "         [--keep-connection] [--milliseconds]\n"
+     "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
+     "         [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
+     "         [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n",
+     "Records every measurement to F, until Ctrl+C, S seconds or N records."},
+    {"get", CliCommand::Get, GetCommand, "--port --decimals --timeout-ms ",
+     "get      --port P [--decimals D] [--timeout-ms T] NAME...\n",
+     "Reads the module's parameters."},
+    {"set", CliCommand::Set, SetCommand, "--port ", "set      --port P NAME=VALUE...\n",
+     "Writes the module's parameters."},
+    {"action", CliCommand::Action, ActionCommand, "--port ",
+     "action   --port P factory-defaults|input1-defaults|input2-defaults|measure\n",
+     "Has the module carry out an action."},
+    {"stats", CliCommand::Stats, StatsCommand, "--from --to ",
+     "stats    [--from TIME --to TIME] FILE...\n"
+     "         TIME: [DATE ]hh:mm:ss[,mmm], or a record number\n",
+     "Prints each channel's figures of a recording (any of its part files)."},
+};
+
+}  // namespace
+
+std::span<const CliCommandRow> CliCommands() {
+    return kCommands;
+}
+
+const CliCommandRow* FindCliCommand(std::string_view name) {
+    for (const CliCommandRow& row : kCommands) {
+        if (name == row.name) return &row;
+    }
+    return nullptr;
+}
+
+bool TakesOption(const CliCommandRow& row, std::string_view option) {
+    const std::string options = ' ' + std::string(row.options);
+    return options.find(' ' + std::string(option) + ' ') != std::string::npos;
+}
+
+}  // namespace quorvel
