@@ -124,13 +124,13 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
 
 TFMain::~TFMain() {
     recording_->Finish();
+    connection_->Close();
+    more_->Publishing().Finish();  // what waits for the broker, with no measurement to come
     SaveSettings();
-    // No tick may reach a window that is going; the port closes before the link goes, and
-    // before what waits for the broker is sent.
+    // No tick may reach a window that is going; the port list lets go before the link goes.
     DataShowTimer.reset();
     DataFreqTimer.reset();
     delete connection_;
-    more_->Publishing().Finish();
 }
 
 void TFMain::LoadSettings() {

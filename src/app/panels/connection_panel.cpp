@@ -77,11 +77,13 @@ ConnectionPanel::ConnectionPanel(QWidget* window, DeviceLink& link) : QObject(wi
     connection.OnConnectedAgain = [this] { Paint(); };
 }
 
+void ConnectionPanel::Close() {
+    if (!link_.state.Connected) return;
+    link_.state.Connected = false;
+    link_.com.SetActive(false);
+}
+
 ConnectionPanel::~ConnectionPanel() {
-    if (link_.state.Connected) {
-        link_.state.Connected = false;
-        link_.com.SetActive(false);
-    }
     ConnectionControl& connection = link_.connection;
     connection.OnLinkLost = nullptr;
     connection.OnWaitingForPort = nullptr;

@@ -25,7 +25,7 @@ class ConnectionPanel final : public QObject, public OptionsPanel {
 
   public:
     ConnectionPanel(QWidget* window, DeviceLink& link);
-    // Before the link goes: the port is closed, and the port list lets go of it.
+    // Before the link goes: the port list lets go of the port.
     ~ConnectionPanel() override;
 
     QFrame* Frame() const override { return frame_; }
@@ -33,6 +33,8 @@ class ConnectionPanel final : public QObject, public OptionsPanel {
     void Save(AppOptions& options) const override;
 
     void ConnectButtonClick();
+    // The window's end: the port closed, so that no measurement comes after the last record.
+    void Close();
     void RefreshPortList();
     // The counters of the statistics tick.
     void ShowStatistics(const StatisticsView& texts);
