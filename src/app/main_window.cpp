@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QTimer>
-#include <chrono>
 
 #include "app/artwork.h"
 #include "app/button_row.h"
@@ -191,10 +190,8 @@ void TFMain::ApplyChartSettings() {
 void TFMain::ShowData() {
     const double t = LocalSeconds(clock_.Now());
     const bool linked = link_->state.Connected || link_->connection.WaitingForPort();
-    const double steady =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     const bool wasSilent = watch_.Silent();
-    watch_.Update(linked, link_->MeasurementCount(), steady);
+    watch_.Update(linked, link_->MeasurementCount(), SteadySeconds());
     if (watch_.Silent() != wasSilent) recording_->PaintHealth();  // waits, or records again
     const QString silence = watch_.Silent() ? QString::fromStdString(watch_.Text()) : QString();
     status_->ShowSilence(silence);

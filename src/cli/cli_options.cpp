@@ -115,6 +115,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         parse.error = message;
         return parse;
     };
+    std::vector<std::string> alarmTexts;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool isOption = arg.rfind("--", 0) == 0;
@@ -177,6 +178,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             } else if (arg == "--from" || arg == "--to") {
                 if (!SpanTime::Parse(value)) return fail("bad " + arg + " " + value);
                 (arg == "--from" ? o.from : o.to) = value;
+            } else if (arg == "--alarm") {
+                alarmTexts.push_back(value);
             } else if (arg == "--timeout-ms") {
                 if (!ReadNumber(value, o.timeoutMs) || o.timeoutMs < 0) {
                     return fail("bad --timeout-ms " + value);
@@ -200,6 +203,15 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     o.recorder.decimals = o.decimals;
+    AlarmRulesParse alarms = ParseAlarmRules(alarmTexts);
+    if (!alarms.error.empty()) return fail(alarms.error);
+    for (const AlarmRule& rule : alarms.rules) {
+        if (rule.latch) {
+            return fail("alarm rule \"" + rule.name + ":" + rule.text +
+                        "\": latch waits for an acknowledgement, which only the window gives");
+        }
+    }
+    o.alarms = std::move(alarms.rules);
     if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
     if ((!o.publishCa.empty() || o.publishQueue != CliOptions{}.publishQueue) && o.publish.empty())

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "alarm/alarm_rule.h"
 #include "record/csv_recorder.h"
 
 namespace quorvel {
@@ -35,6 +36,7 @@ struct CliOptions {
     std::string publishCa;           // its private authority, for mqtts://
     uint64_t publishQueue = 400000;  // messages that may wait for the broker
     std::string helpFor;             // help: the command asked about, or empty for all
+    std::vector<AlarmRule> alarms;   // monitor, record, stats: --alarm, checked
 };
 
 struct CliParse {

@@ -6,6 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "link/param_table.h"
+#include "regional/number_text.h"
 #include "serial/serial_driver.h"
 #include "sim/demo_port.h"
 
@@ -27,7 +28,7 @@ std::string ReadoutLine(Readouts& readouts, const MeasurementSet& m, int decimal
 
 CliSession::CliSession(std::ostream& outStream, std::ostream& errStream, RegionalSettings regional,
                        const Clock& clock, const std::atomic<bool>& stop)
-    : out(outStream), err(errStream), regional_(std::move(regional)), stop_(stop) {
+    : out(outStream), err(errStream), regional_(std::move(regional)), clock_(clock), stop_(stop) {
     ParamFieldSink& fields = *this;
     link_ = std::make_unique<DeviceLink>(loop_, fields, clock, regional_);
     link_->com.ShowErrorBox = [this](const std::string& message) { err << message << '\n'; };
@@ -86,6 +87,7 @@ void CliSession::Serve(SteadyClock::time_point deadline, const std::function<boo
         loop_.RunUntil(std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(20)));
         SilenceAfterReconnect();
         TellPublishing();
+        link_->alarms.Tick(SteadySeconds());
     }
 }
 
@@ -190,6 +192,26 @@ int CliSession::FinishStream(const std::string& port) {
     if (lost.code != 0) err << "system error " << lost.code << ": ";
     err << lost.text << ")\n";
     return kExitNoPort;
+}
+
+void CliSession::WatchAlarms(const CliOptions& o) {
+    AlarmWatch& alarms = link_->alarms;
+    alarms.SetRules(o.alarms, clock_.Now(), SteadySeconds());
+    alarms.OnEvent = [this, decimals = o.decimals](const RecordingEvent& event,
+                                                   const AlarmChange* change) {
+        if (change == nullptr) return;
+        const AlarmRule& rule = link_->alarms.Evaluator().Rules()[change->rule];
+        const bool milliseconds = link_->recorder.Options().saveMsec;
+        err << "quorvel-cli: alarm " << rule.name << (change->on ? " on" : " off") << " at "
+            << FormatShortDate(event.when, regional_) << ' '
+            << (milliseconds ? FormatLongTimeWithMilliseconds(event.when, regional_)
+                             : FormatLongTime(event.when, regional_));
+        if (event.value) {
+            err << " (" << kAlarmChannelNames[rule.channel] << '='
+                << FormatFixed(*event.value, decimals, regional_) << ')';
+        }
+        err << '\n';
+    };
 }
 
 void CliSession::ClearAnswers() {

@@ -61,6 +61,12 @@ class CliSession final : private ParamFieldSink {
     // Finish for the commands that stream until the end: a lost port is an error of theirs.
     int FinishStream(const std::string& port);
 
+    // --alarm: the rules watched from now on, each beginning and end said on stderr:
+    // "quorvel-cli: alarm NAME on at DATE TIME (in1=12,71)".
+    void WatchAlarms(const CliOptions& o);
+    // The time now, as the recorder stamps its records.
+    LocalDateTime Now() const { return clock_.Now(); }
+
     // --publish: the publishing started (false and a message for a URL it cannot use). What it
     // finds is told on stderr while the loop is served; its end comes with Finish.
     bool StartPublishing(const CliOptions& o);
@@ -83,6 +89,7 @@ class CliSession final : private ParamFieldSink {
     void ShowFirmware(const std::string& text) override;
 
     RegionalSettings regional_;
+    const Clock& clock_;
     const std::atomic<bool>& stop_;
     EventLoop loop_;
     std::unique_ptr<DeviceLink> link_;

@@ -11,19 +11,24 @@ const CliCommandRow kCommands[] = {
     {"ports", CliCommand::Ports, PortsCommand, "", "ports\n",
      "Lists the serial ports, the built-in demo module last."},
     {"monitor", CliCommand::Monitor, MonitorCommand,
-     "--port --seconds --decimals --keep-connection --publish --publish-ca --publish-queue ",
+     "--port --seconds --decimals --keep-connection --publish --publish-ca --publish-queue "
+     "--alarm ",
      "monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
-     "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n",
+     "         [--publish URL [--publish-ca FILE] [--publish-queue N]] [--alarm RULE]...\n",
      "Prints the four values as they come, until Ctrl+C or S seconds."},
     {"record", CliCommand::Record, RecordCommand,
      "--port --file --seconds --frames --keep-connection --milliseconds --columns --decimals "
-     "--split --clear-counter --publish --publish-ca --publish-queue ",
+     "--split --clear-counter --publish --publish-ca --publish-queue --alarm ",
      "record   --port P --file F [--seconds S] [--frames N]\n"
      "         [--keep-connection] [--milliseconds]\n"
      "         [--publish URL [--publish-ca FILE] [--publish-queue N]]\n"
      "         [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
-     "         [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n",
-     "Records every measurement to F, until Ctrl+C, S seconds or N records."},
+     "         [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n"
+     "         [--alarm RULE]...\n"
+     "         RULE: NAME:CHANNEL>LIMIT or NAME:CHANNEL<LIMIT (CHANNEL in1, in2, fx1, fx2),\n"
+     "         then ,hysteresis=H ,delay=S ,clear-delay=S; or NAME:silence>S\n",
+     "Records every measurement to F, until Ctrl+C, S seconds or N records. Each alarm's\n"
+     "beginning and end is said on stderr and written to F's events file (F.events.csv)."},
     {"get", CliCommand::Get, GetCommand, "--port --decimals --timeout-ms ",
      "get      --port P [--decimals D] [--timeout-ms T] NAME...\n",
      "Reads the module's parameters."},
@@ -32,10 +37,11 @@ const CliCommandRow kCommands[] = {
     {"action", CliCommand::Action, ActionCommand, "--port ",
      "action   --port P factory-defaults|input1-defaults|input2-defaults|measure\n",
      "Has the module carry out an action."},
-    {"stats", CliCommand::Stats, StatsCommand, "--from --to ",
-     "stats    [--from TIME --to TIME] FILE...\n"
+    {"stats", CliCommand::Stats, StatsCommand, "--from --to --alarm ",
+     "stats    [--from TIME --to TIME] [--alarm RULE]... FILE...\n"
      "         TIME: [DATE ]hh:mm:ss[,mmm], or a record number\n",
-     "Prints each channel's figures of a recording (any of its part files)."},
+     "Prints each channel's figures of a recording (any of its part files); with --alarm,\n"
+     "the alarms' episodes instead, as they came or would have come live."},
 };
 
 }  // namespace

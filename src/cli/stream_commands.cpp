@@ -22,6 +22,7 @@ SteadyClock::time_point DeadlineAfter(std::optional<double> seconds) {
 int MonitorCommand(CliSession& s, const CliOptions& o) {
     if (!s.StartPublishing(o)) return kExitUsage;
     if (!s.Connect(o.port, o.keepConnection)) return kExitNoPort;
+    s.WatchAlarms(o);
     DeviceLink& link = s.Link();
     Readouts readouts;
     // Readouts only once the module has measured something: zeros are no reading.
@@ -66,10 +67,13 @@ int RecordCommand(CliSession& s, const CliOptions& o) {
                " with 'quorvel-cli stats' or the window's viewer\n";
     };
     recorder.save_buttonClick();
+    link.alarms.Mark(EventKind::RecordStart, s.Now(), "zapis rozpoczęty (quorvel-cli)");
+    s.WatchAlarms(o);
     // The records are on the disk before the command ends: a disk that fails after the
     // write is told. A stuck one is waited for a few seconds, and said so.
     const auto stopRecording = [&] {
         if (!recorder.RecordingActive()) return;
+        link.alarms.Mark(EventKind::RecordStop, s.Now(), "zapis zakończony");
         recorder.PushNow(std::chrono::seconds(5), [&] {
             err << "quorvel-cli: " << o.file << ": waiting for the disk to take the last records\n";
         });

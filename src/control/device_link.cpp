@@ -1,8 +1,15 @@
 #include "control/device_link.h"
 
+#include <chrono>
+
 #include "sim/demo_port.h"
 
 namespace quorvel {
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& clock,
                        const RegionalSettings& regional)
@@ -12,6 +19,7 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
       interpreter(measurements, fields_, *this, regional),
       receiver(state, interpreter),
       connection(state, receiver, com, commands, recorder, regional),
+      alarms(recorder, publishing),
       fields_(fields, connection) {
     com.SetBaudRate(115200);
     com.SetByteSize(8);
@@ -23,6 +31,7 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
         receiver.scComAfterReceive(c, buffer, received, com.ReceivedAt());
     };
     consumers.Add([this](const MeasurementSet& m) { recorder.RecordMeasurement(m); });
+    consumers.Add([this](const MeasurementSet& m) { alarms.Measured(m, SteadySeconds()); });
     consumers.Add([this](const MeasurementSet& m) {
         if (publishing) publishing->Measured(m);
     });

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "control/alarm_watch.h"
 #include "control/connection_control.h"
 #include "control/measurement_fan_out.h"
 #include "link/frame_interpreter.h"
@@ -47,6 +48,9 @@ class FirmwareWatch final : public ParamFieldSink {
 // bit, no flow control.
 //
 // Thread safety: GUI thread only (see TscComm for the port's worker threads).
+// The steady clock in seconds: the clock of silences.
+double SteadySeconds();
+
 class DeviceLink : private MeasurementRecorder, private Transmitter {
   public:
     // `clock` stamps every frame as the port reads it.
@@ -64,10 +68,11 @@ class DeviceLink : private MeasurementRecorder, private Transmitter {
     FrameReceiver receiver;
     ConnectionControl connection;
 
-    // Every measurement goes to the recorder, then to the publishing while there is one, then
-    // to what the front end added.
+    // Every measurement goes to the recorder, the alarms, the publishing while there is one,
+    // then to what the front end added.
     MeasurementFanOut consumers;
     std::unique_ptr<LinkPublishing> publishing;  // set by the front end, when it publishes
+    AlarmWatch alarms;
     // Measurements received since the link was made.
     uint64_t MeasurementCount() const { return measurementCount_; }
 

@@ -62,6 +62,43 @@ std::string MeasurementJson(const MeasurementSet& m, uint64_t seq, const std::st
            ",\"mode2\":" + JsonString(ModeName(m.Ch2Mode)) + "}";
 }
 
+int64_t UnixMilliseconds(const LocalDateTime& when) {
+    const double local = LocalSeconds(when) - UtcOffsetMinutes(when) * 60.0;
+    return static_cast<int64_t>(std::llround(local * 1000.0));
+}
+
+namespace {
+
+std::string OptionalNumber(std::optional<double> value) {
+    return value ? JsonNumber(static_cast<float>(*value)) : "null";
+}
+
+std::string OptionalSeq(std::optional<uint64_t> seq) {
+    return seq ? std::to_string(*seq) : "null";
+}
+
+std::string TimeFields(const LocalDateTime& when) {
+    return "\"time\":" + JsonString(IsoTime(when, UtcOffsetMinutes(when))) +
+           ",\"timestamp\":" + std::to_string(UnixMilliseconds(when));
+}
+
+}  // namespace
+
+std::string AlarmJson(bool alarm, const LocalDateTime& when, std::optional<uint64_t> seq,
+                      std::optional<double> value, const std::string& rule) {
+    return std::string("{\"state\":") + (alarm ? "\"alarm\"" : "\"normal\"") + "," +
+           TimeFields(when) + ",\"seq\":" + OptionalSeq(seq) +
+           ",\"value\":" + OptionalNumber(value) + ",\"rule\":" + JsonString(rule) + "}";
+}
+
+std::string EventJson(const std::string& event, const std::string& name, const LocalDateTime& when,
+                      std::optional<uint64_t> seq, std::optional<double> value,
+                      const std::string& text) {
+    return "{\"event\":" + JsonString(event) + ",\"name\":" + JsonString(name) + "," +
+           TimeFields(when) + ",\"seq\":" + OptionalSeq(seq) +
+           ",\"value\":" + OptionalNumber(value) + ",\"text\":" + JsonString(text) + "}";
+}
+
 std::string InfoJson(const PublishInfo& info) {
     static const char* const keys[4] = {"in1", "in2", "fx1", "fx2"};
     std::string channels;

@@ -53,7 +53,7 @@ MqttPublisher::MqttPublisher(Options options) : options_(std::move(options)) {
     static const int initialised = mosquitto_lib_init();
     (void)initialised;
     if (options_.clientId.empty()) options_.clientId = MadeUpClientId();
-    measurementTopic_ = options_.target.prefix + "/measurement";
+    topics_.push_back(options_.target.prefix + "/measurement");
     statusTopic_ = options_.target.prefix + "/status";
     infoTopic_ = options_.target.prefix + "/info";
     thread_ = std::thread([this] { Run(); });
@@ -66,7 +66,15 @@ MqttPublisher::~MqttPublisher() {
 void MqttPublisher::PublishMeasurement(std::string json) {
     {
         std::lock_guard lock(mutex_);
-        incoming_.push_back(std::move(json));
+        incoming_.push_back({std::move(json), {}, false});
+    }
+    wake_.notify_one();
+}
+
+void MqttPublisher::Publish(std::string topic, std::string json, bool retain) {
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back({std::move(json), std::move(topic), retain});
     }
     wake_.notify_one();
 }
@@ -109,7 +117,7 @@ void MqttPublisher::Notice(PublishNotice notice) {
 void MqttPublisher::Run() {
     bool droppingTold = false;
     for (;;) {
-        std::vector<std::string> incoming;
+        std::vector<Incoming> incoming;
         std::string info;
         bool infoChanged = false, finishing = false;
         Clock::time_point finishBy;
@@ -125,7 +133,7 @@ void MqttPublisher::Run() {
             finishing = finishing_;
             finishBy = finishBy_;
         }
-        for (std::string& payload : incoming) {
+        for (Incoming& message : incoming) {
             if (queue_.size() >= options_.queueMessages && handedOver_ < queue_.size()) {
                 queue_.erase(queue_.begin() + static_cast<ptrdiff_t>(handedOver_));
                 ++dropped_;
@@ -137,7 +145,15 @@ void MqttPublisher::Run() {
                     droppingTold = true;
                 }
             }
-            queue_.push_back({std::move(payload)});
+            Message queued{std::move(message.payload)};
+            queued.retain = message.retain;
+            if (!message.topic.empty()) {
+                const std::string topic = options_.target.prefix + "/" + message.topic;
+                auto at = std::find(topics_.begin(), topics_.end(), topic);
+                if (at == topics_.end()) at = topics_.insert(topics_.end(), topic);
+                queued.topic = static_cast<uint16_t>(at - topics_.begin());
+            }
+            queue_.push_back(std::move(queued));
             queued_ = queue_.size();
         }
         if (!client_ && Clock::now() >= nextAttempt_ && !(finishing && Clock::now() >= finishBy)) {
@@ -273,8 +289,8 @@ void MqttPublisher::SendQueued() {
     while (handedOver_ < queue_.size() && handedOver_ < kInFlight) {
         Message& m = queue_[handedOver_];
         const int rc =
-            mosquitto_publish(client_, &m.mid, measurementTopic_.c_str(),
-                              static_cast<int>(m.payload.size()), m.payload.data(), 1, false);
+            mosquitto_publish(client_, &m.mid, topics_[m.topic].c_str(),
+                              static_cast<int>(m.payload.size()), m.payload.data(), 1, m.retain);
         if (rc != MOSQ_ERR_SUCCESS) break;
         ++handedOver_;
     }

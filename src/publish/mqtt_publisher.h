@@ -75,6 +75,9 @@ class MqttPublisher {
 
     // Queues a measurement message; never waits for the network.
     void PublishMeasurement(std::string json);
+    // Queues a message to PREFIX/`topic`, QoS 1, in order with the measurements; `retain`
+    // for a state the broker keeps for later subscribers.
+    void Publish(std::string topic, std::string json, bool retain);
     // The retained info, published on every connection; a change is published at once.
     void SetInfo(std::string json);
     // What happened since the last call, for the user: "connected to ...", "cannot reach
@@ -95,6 +98,13 @@ class MqttPublisher {
         std::string payload;
         int mid = 0;  // given by the library once handed over, in this connection
         bool acknowledged = false;
+        bool retain = false;
+        uint16_t topic = 0;  // in topics_: 0 is the measurements'
+    };
+    struct Incoming {
+        std::string payload;
+        std::string topic;  // after the prefix; empty for a measurement
+        bool retain = false;
     };
 
     void Run();
@@ -113,14 +123,13 @@ class MqttPublisher {
     static void OnLog(mosquitto* client, void* self, int level, const char* text);
 
     Options options_;
-    std::string measurementTopic_;
     std::string statusTopic_;
     std::string infoTopic_;
 
     // Between the owner and the network thread.
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<std::string> incoming_;
+    std::vector<Incoming> incoming_;
     std::string info_;
     bool infoChanged_ = false;
     std::vector<PublishNotice> notices_;
@@ -130,9 +139,10 @@ class MqttPublisher {
     // The network thread's own.
     mosquitto* client_ = nullptr;
     std::deque<Message> queue_;
-    size_t handedOver_ = 0;  // messages at the queue's front given to the library
-    bool online_ = false;    // connected and accepted, until the connection is lost
-    bool refused_ = false;   // the broker answered the connection with a refusal
+    std::vector<std::string> topics_;  // whole topics of the queued messages
+    size_t handedOver_ = 0;            // messages at the queue's front given to the library
+    bool online_ = false;              // connected and accepted, until the connection is lost
+    bool refused_ = false;             // the broker answered the connection with a refusal
     std::string lastProblem_;
     std::string libraryError_;  // the first error the library logged for this client
     std::optional<SystemAuthorities> systemAuthorities_;  // for TLS without a named authority

@@ -26,6 +26,7 @@ std::optional<std::string> ColumnBytes(const std::string& text) {
 void CsvRecorder::RecordMeasurement(const MeasurementSet& measurements) {
     if (BuildRecordLine(measurements) == 0) return;
     AppendRecord(CurrentFileName(), recordLine_);
+    lastCounter_ = measurementCounter_;
     ++measurementCounter_;
     ++partLineCounter_;
     if (options_.cutFile && partLineCounter_ >= splitThreshold_) {
@@ -137,9 +138,23 @@ void CsvRecorder::CountLost(uint64_t records) {
     lostInFailure_ += records;
 }
 
+void CsvRecorder::RecordEvent(const RecordingEvent& event) {
+    if (!recordingActive_) return;
+    eventsFile_ = EventsFileName(baseName_, extension_);
+    const std::string line =
+        FormatEventLine(event, {options_.saveMsec, options_.decimals}, regional_);
+    if (!eventsWriter_.Record(eventsFile_, line, event.when)) CountLost(1);
+}
+
 void CsvRecorder::TakeWriterEvents() {
+    TakeWriterEvents(writer_);
+    TakeWriterEvents(eventsWriter_);
+}
+
+void CsvRecorder::TakeWriterEvents(RecordWriter& writer) {
     using Kind = RecordWriter::Event::Kind;
-    for (const RecordWriter::Event& event : writer_.TakeEvents()) {
+    const bool events = &writer == &eventsWriter_;
+    for (const RecordWriter::Event& event : writer.TakeEvents()) {
         bool& failure =
             event.failure == RecordWriter::Failure::Write ? writeFailing_ : pushFailing_;
         switch (event.kind) {
@@ -152,11 +167,12 @@ void CsvRecorder::TakeWriterEvents() {
             case Kind::Again:
                 SetFailing(failure, false, {});
                 break;
+            // The events file is made anew as quietly as it is written, and is never long.
             case Kind::MadeAnew:
-                if (OnFileMadeAnew) OnFileMadeAnew(event.count);
+                if (OnFileMadeAnew && !events) OnFileMadeAnew(event.count);
                 break;
             case Kind::ManyLines:
-                if (OnManyLines) OnManyLines();
+                if (OnManyLines && !events) OnManyLines();
                 break;
         }
     }
@@ -165,21 +181,25 @@ void CsvRecorder::TakeWriterEvents() {
 void CsvRecorder::FlushTick() {
     TakeWriterEvents();
     if (!writer_.Looking()) writer_.Look();
+    if (!eventsWriter_.Looking()) eventsWriter_.Look();
 }
 
 bool CsvRecorder::WaitForWriter(std::chrono::milliseconds limit) {
-    const bool done = writer_.WaitUntilDone(limit, nullptr);
+    const bool done =
+        writer_.WaitUntilDone(limit, nullptr) && eventsWriter_.WaitUntilDone(limit, nullptr);
     TakeWriterEvents();
     return done;
 }
 
 bool CsvRecorder::PushNow(std::chrono::milliseconds limit, const std::function<void()>& waiting) {
     writer_.Look();  // after a look that may still run: it pushes what came since
-    const bool done = writer_.WaitUntilDone(limit, waiting);
+    eventsWriter_.Look();
+    const bool done =
+        writer_.WaitUntilDone(limit, waiting) && eventsWriter_.WaitUntilDone(limit, nullptr);
     TakeWriterEvents();
     if (done) return true;
     // The disk did not answer: what is queued or pushed is not known to be on it.
-    CountLost(writer_.Unconfirmed());
+    CountLost(writer_.Unconfirmed() + eventsWriter_.Unconfirmed());
     SetFailing(pushFailing_, true, "the disk did not confirm the records");
     return false;
 }
@@ -187,6 +207,7 @@ bool CsvRecorder::PushNow(std::chrono::milliseconds limit, const std::function<v
 void CsvRecorder::CloseRecordFile() {
     ReleaseRecords(false);  // what was held is no less recorded
     writer_.Close();
+    eventsWriter_.Close();
     openFileName_.clear();
 }
 
@@ -196,6 +217,7 @@ RecorderCaptions CsvRecorder::SetRecording() {
     }
     CloseRecordFile();
     writer_.EndRecording();
+    eventsWriter_.EndRecording();
     writeFailing_ = false;
     pushFailing_ = false;
     queueFull_ = false;

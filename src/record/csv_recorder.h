@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "alarm/event_line.h"
 #include "link/measurement_set.h"
 #include "record/record_file.h"
 #include "record/record_writer.h"
@@ -65,7 +66,10 @@ class CsvRecorder final : public MeasurementRecorder {
     explicit CsvRecorder(RegionalSettings regional,
                          std::unique_ptr<RecordFile> file = std::make_unique<OsRecordFile>(),
                          RecordQueue queue = {})
-        : regional_(std::move(regional)), writer_(std::move(file), queue) {}
+        : regional_(std::move(regional)),
+          writer_(std::move(file), queue),
+          eventsWriter_(std::make_unique<OsRecordFile>(), RecordQueue{size_t{1} << 20},
+                        kEventsHeader) {}
 
     RecorderOptions& Options() { return options_; }
 
@@ -103,6 +107,14 @@ class CsvRecorder final : public MeasurementRecorder {
     // Waits, at most `limit`, until the writer has done everything asked of it so far, and
     // tells what it found; false when the limit passed first.
     bool WaitForWriter(std::chrono::milliseconds limit);
+
+    // While recording, one line in the events file beside the recording (EventsFileName), on
+    // the same writer's terms as the records: its date and time as the records write them. A
+    // line the queue cannot take is counted with the lost records.
+    void RecordEvent(const RecordingEvent& event);
+    // The counter and the time of the last record, as its line carries them.
+    uint32_t LastCounter() const { return lastCounter_; }
+    const std::string& EventsFile() const { return eventsFile_; }
 
     // Handlers of the recorder's controls.
     RecorderCaptions save_buttonClick();
@@ -144,6 +156,7 @@ class CsvRecorder final : public MeasurementRecorder {
     void WriteRecord(const std::string& fileName, std::string_view line);
     // Hands on what the writer found, in order.
     void TakeWriterEvents();
+    void TakeWriterEvents(RecordWriter& writer);
     // Sets one of the failures; the owner hears when records start being lost and when
     // none of them holds any more.
     void SetFailing(bool& failure, bool on, const std::string& reason);
@@ -171,6 +184,9 @@ class CsvRecorder final : public MeasurementRecorder {
     std::vector<HeldRecord> held_;
     std::string recordLine_;
     RecordWriter writer_;
+    RecordWriter eventsWriter_;  // the events file beside the recording
+    std::string eventsFile_;
+    uint32_t lastCounter_ = 0;
 
     std::string fileName_;
     std::string baseName_;

@@ -54,7 +54,8 @@ struct TaggedEvent {
 // The recording file as the writer thread keeps it.
 class FileSide {
   public:
-    explicit FileSide(std::unique_ptr<RecordFile> file) : file_(std::move(file)) {}
+    FileSide(std::unique_ptr<RecordFile> file, std::string_view header)
+        : file_(std::move(file)), header_(header) {}
 
     void Do(const Job& job, std::string_view bytes) {
         const std::string_view text = bytes.substr(job.offset, job.size);
@@ -109,7 +110,7 @@ class FileSide {
         std::string_view bytes = line;
         if (headerPending_) {
             // A file opened while the disk was full gets its header before its first record.
-            withHeader_.assign(kCsvHeader).append(line);
+            withHeader_.assign(header_).append(line);
             bytes = withHeader_;
         }
         if (!file_->Write(bytes.data(), bytes.size())) {
@@ -222,6 +223,7 @@ class FileSide {
     void Emit(Event event) { events_.push_back({recordingsEnded_, std::move(event)}); }
 
     std::unique_ptr<RecordFile> file_;
+    std::string header_;
     std::string name_;      // the file the records go to
     std::string openName_;  // the file opened, or tried
     bool openFailed_ = false;
@@ -243,8 +245,8 @@ class FileSide {
 }  // namespace
 
 struct RecordWriterState {
-    RecordWriterState(std::unique_ptr<RecordFile> file, RecordQueue queue)
-        : side(std::move(file)), limits(queue) {}
+    RecordWriterState(std::unique_ptr<RecordFile> file, RecordQueue queue, std::string_view header)
+        : side(std::move(file), header), limits(queue) {}
 
     std::mutex mutex;
     std::condition_variable work;      // jobs queued, or the end asked for
@@ -316,8 +318,9 @@ void Post(const std::shared_ptr<RecordWriterState>& shared, JobKind kind) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(std::unique_ptr<RecordFile> file, RecordQueue queue)
-    : shared_(std::make_shared<RecordWriterState>(std::move(file), queue)) {}
+RecordWriter::RecordWriter(std::unique_ptr<RecordFile> file, RecordQueue queue,
+                           std::string_view header)
+    : shared_(std::make_shared<RecordWriterState>(std::move(file), queue, header)) {}
 
 RecordWriter::~RecordWriter() {
     RecordWriterState& s = *shared_;

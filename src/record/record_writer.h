@@ -67,7 +67,9 @@ class RecordWriter {
         std::string reason;
     };
 
-    RecordWriter(std::unique_ptr<RecordFile> file, RecordQueue queue);
+    // `header` begins every file it opens.
+    RecordWriter(std::unique_ptr<RecordFile> file, RecordQueue queue,
+                 std::string_view header = kCsvHeader);
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
     ~RecordWriter();

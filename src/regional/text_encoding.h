@@ -16,6 +16,11 @@ std::string Latin1ToUtf8(std::string_view bytes);
 // valid UTF-8.
 std::optional<std::string> Utf8ToLatin1(std::string_view text);
 
+// Windows-1250, the code page of the recordings' headers and of the events' texts: the Polish
+// letters and the signs Latin-1 shares with it at the same codes; "?" for any other character
+// and for bytes that are not UTF-8.
+std::string Utf8ToWindows1250(std::string_view text);
+
 // Splits `text` before its last `units` UTF-16 code units (a character beyond the BMP
 // counts two), never inside a character. Returns the byte offset of the split; a text of
 // fewer units is not split (the offset is its size).

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "alarm/event_line.h"
 #include "cli/cli_options.h"
 #include "cli/cli_runner.h"
 #include "cli/exit_codes.h"
@@ -255,6 +256,139 @@ TEST_F(CliTest, RecordsColumnSubsetsIntoPartFiles) {
 // What is no recording is said at once for what it is: a device, a FIFO (never waited on for
 // a writer), a large file without a line end in its first megabyte (not read to its end).
 // A stop asked for (Ctrl+C) ends the reading with 130.
+// A module whose values cross the limits: each alarm's beginning and end is said on stderr
+// and written to the events file, with the record's counter and time; a silence begins at the
+// last record and its seconds. The same recording read afterwards gives the same episodes.
+TEST_F(CliTest, AlarmsLiveAndAfterwardsAgree) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    TestSubscriber subscriber(broker.Port(), "lab/a/#");
+    ASSERT_TRUE(subscriber.Subscribed());
+    PtyModuleServer::Options options;
+    options.streaming = false;
+    auto module = Module(options);
+    const std::string file = Path("alarmy.csv");
+    const std::vector<std::string> rules = {"--alarm", "hot:in1>10,hysteresis=1", "--alarm",
+                                            "quiet:silence>1"};
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.Port()) + "/lab/a";
+    std::vector<std::string> args = {"record",    "--port", module->SlavePath(), "--file",    file,
+                                     "--seconds", "4",      "--milliseconds",    "--publish", url};
+    args.insert(args.end(), rules.begin(), rules.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    int exit = -1;
+    std::thread run([&] {
+        CliRunner runner(out, err, RegionalSettings::Polish(), SystemClock::Shared());
+        exit = runner.Run(args);
+    });
+    std::this_thread::sleep_for(500ms);
+    for (float value : {5.0f, 10.0f, 10.5f, 12.0f, 9.5f, 8.9f}) {
+        const auto frame = MakeMeasurementFrame(value, 0, 0, 0, 0, 0);
+        module->SendRaw(std::vector<uint8_t>(frame.begin(), frame.end()));
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(1500ms);
+    const auto frame = MakeMeasurementFrame(1, 0, 0, 0, 0, 0);
+    module->SendRaw(std::vector<uint8_t>(frame.begin(), frame.end()));
+    run.join();
+    ASSERT_EQ(exit, kExitOk) << err.str();
+
+    // Each line said: rule, on or off, the record's time, the value.
+    const std::regex said(R"(quorvel-cli: alarm (\w+) (on|off) at (\S+ \S+)( \(in1=([\d,]+)\))?)");
+    struct Said {
+        std::string rule, state, time, value;
+    };
+    std::vector<Said> live;
+    const std::string text = err.str();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), said);
+         it != std::sregex_iterator(); ++it) {
+        live.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[5]});
+    }
+    // The long pause is a silence; a loaded machine may see more of them (before the first
+    // frame, after the last), never fewer.
+    std::vector<std::string> hot;
+    std::vector<const Said*> quiet;
+    for (const Said& l : live) {
+        if (l.rule == "hot") hot.push_back(l.state + " " + l.value);
+        if (l.rule == "quiet") quiet.push_back(&l);
+    }
+    EXPECT_EQ(hot, (std::vector<std::string>{"on 10,50", "off 8,90"})) << text;
+    ASSERT_GE(quiet.size(), 2u) << text;
+
+    // The events file: the recording's start and stop around one line for each line said,
+    // each caused by a record with its counter (a silence's beginning has none).
+    const std::string events = ReadFile(Path("alarmy.events.csv"));
+    ASSERT_EQ(events.rfind(std::string(kEventsHeader), 0), 0u) << events;
+    const std::regex line(
+        R"(\d{4}-\d\d-\d\d;(\d\d:\d\d:\d\d,\d{3});(\d*);([a-z-]+);(\w*);([\d,]*);[^;\r\n]*;\r\n)");
+    std::vector<std::string> written;
+    for (auto it = std::sregex_iterator(events.begin(), events.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        written.push_back((*it)[3].str() + " " + (*it)[4].str() + " " + (*it)[5].str());
+    }
+    ASSERT_EQ(written.size(), live.size() + 2) << events;
+    EXPECT_EQ(written.front(), "record-start  ");
+    EXPECT_EQ(written.back(), "record-stop  ");
+    for (size_t k = 0; k < live.size(); ++k) {
+        EXPECT_EQ(written[k + 1],
+                  "alarm-" + live[k].state + " " + live[k].rule + " " + live[k].value);
+    }
+    EXPECT_NE(events.find(";2;alarm-on;hot;10,50;"), std::string::npos) << events;
+    EXPECT_NE(events.find(";5;alarm-off;hot;8,90;"), std::string::npos) << events;
+
+    // Afterwards: the same beginnings and ends, at the times the live lines said; a silence
+    // after the last record is not in the recording.
+    std::vector<std::string> statsArgs = {"stats", file};
+    statsArgs.insert(statsArgs.begin() + 1, rules.begin(), rules.end());
+    ASSERT_EQ(cli.Run(statsArgs), kExitOk) << cli.err;
+    const auto episode = [](const std::string& rule, const Said& on, const Said& off) {
+        return "alarm " + rule + " from=" + on.time + " to=" + off.time + " seconds=";
+    };
+    size_t hotOn = 0;
+    while (live[hotOn].rule != "hot") ++hotOn;
+    size_t hotOff = hotOn + 1;
+    while (live[hotOff].rule != "hot") ++hotOff;
+    EXPECT_NE(cli.out.find(episode("hot", live[hotOn], live[hotOff])), std::string::npos)
+        << cli.out;
+    EXPECT_NE(cli.out.find(" extreme=12,00\n"), std::string::npos) << cli.out;
+    for (size_t k = 0; k + 1 < quiet.size(); k += 2) {
+        EXPECT_NE(cli.out.find(episode("quiet", *quiet[k], *quiet[k + 1])), std::string::npos)
+            << cli.out;
+    }
+    EXPECT_NE(cli.out.find("alarm hot episodes=1 seconds="), std::string::npos) << cli.out;
+
+    // At the broker: the state of each rule, retained, normal from the start, changed by the
+    // measurement whose number it carries; and each event.
+    ASSERT_TRUE(subscriber.WaitFor("lab/a/alarm/hot", 3, 10));
+    const std::vector<std::string> states = subscriber.Payloads("lab/a/alarm/hot");
+    EXPECT_NE(states[0].find(R"("state":"normal",)"), std::string::npos) << states[0];
+    EXPECT_NE(states[0].find(R"("seq":null,"value":null,"rule":"in1>10,hysteresis=1"})"),
+              std::string::npos)
+        << states[0];
+    std::smatch seq;
+    ASSERT_TRUE(std::regex_search(
+        states[1], seq,
+        std::regex(R"re("state":"alarm",.*"timestamp":\d+,"seq":(\d+),"value":10.5,)re")))
+        << states[1];
+    const std::vector<std::string> measurements = subscriber.Payloads("lab/a/measurement");
+    ASSERT_GT(measurements.size(), std::stoul(seq[1]));
+    EXPECT_NE(measurements[std::stoul(seq[1])].find(R"("in1":10.5,)"), std::string::npos);
+    EXPECT_NE(states[2].find(R"("state":"normal",)"), std::string::npos) << states[2];
+    ASSERT_TRUE(subscriber.WaitFor("lab/a/event", written.size(), 10));
+    const std::vector<std::string> sent = subscriber.Payloads("lab/a/event");
+    EXPECT_EQ(sent.size(), written.size());
+    EXPECT_EQ(sent[1].rfind(R"({"event":"alarm-on","name":"hot","time":")", 0), 0u) << sent[1];
+    TestSubscriber later(broker.Port(), "lab/a/alarm/hot", "later");
+    ASSERT_TRUE(later.WaitFor("lab/a/alarm/hot", 1, 10));
+    EXPECT_TRUE(later.Messages().front().retained);
+    EXPECT_NE(later.Messages().front().payload.find(R"("state":"normal")"), std::string::npos);
+
+    // A rule it cannot take ends at once, quoting the rule.
+    EXPECT_EQ(cli.Run({"stats", "--alarm", "hot:in1>12,5", file}), kExitUsage);
+    EXPECT_NE(cli.err.find("\"hot:in1>12,5\""), std::string::npos) << cli.err;
+    EXPECT_EQ(cli.Run({"monitor", "--port", "x", "--alarm", "a:in1>1,latch"}), kExitUsage);
+}
+
 TEST_F(CliTest, StatsRefusesWhatIsNoRecordingAtOnce) {
     const std::string fifo = Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -741,7 +875,7 @@ TEST_F(CliTest, PublishesEveryRecordedMeasurement) {
     for (std::string line; std::getline(csv, line);) lines.push_back(line);
     const size_t records = lines.size() - 1;
     EXPECT_GE(records, 900u);
-    EXPECT_EQ(std::stoul(counts[1]), records);
+    EXPECT_EQ(std::stoul(counts[1]), records + 2);  // and the recording's start and stop events
     ASSERT_TRUE(subscriber.WaitFor("lab/b1/measurement", records, 10));
     const std::vector<std::string> messages = subscriber.Payloads("lab/b1/measurement");
     ASSERT_EQ(messages.size(), records);
@@ -785,9 +919,10 @@ TEST_F(CliTest, ABrokerThatCannotBeReachedKeepsTheRecordingGoing) {
                   kExitOk)
             << cli.err;
         EXPECT_NE(cli.err.find(message), std::string::npos) << cli.err;
-        EXPECT_NE(cli.err.find("50 messages could not be published"), std::string::npos) << cli.err;
+        // The 50 measurements and the recording's start and stop events.
+        EXPECT_NE(cli.err.find("52 messages could not be published"), std::string::npos) << cli.err;
         EXPECT_TRUE(std::regex_match(LastLine(cli.out),
-                                     std::regex(R"(rx=\d+ tx=1 err=0 pub=0 dropped=50)")))
+                                     std::regex(R"(rx=\d+ tx=1 err=0 pub=0 dropped=52)")))
             << cli.out;
         const std::string recorded = ReadFile(Path("r.csv"));
         EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 51);

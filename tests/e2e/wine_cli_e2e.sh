@@ -96,6 +96,22 @@ records=$(($(wc -l < "$work/stale.csv") - 1))
 [ "$records" -gt 0 ] && [ "$records" -lt 125 ] || fail "stale frames recorded: $records records"
 stop_module
 
+# Alarms: the module's waveform crosses the limit; each beginning and end on stderr and in the
+# events file beside the recording, and the recording read back gives the same episodes.
+start_module --rate 50
+rule="hot:in1>5,hysteresis=0.5"  # a sine of 20 s about 5: on within 12 s
+cli record --port COM7 --file "Z:$work/a.csv" --seconds 12 --milliseconds --alarm "$rule" > /dev/null
+live_on=$(sed -n 's/^quorvel-cli: alarm hot on at \(.*\) (in1=.*)$/\1/p' "$work/err" | tr -d '\r')
+[ -n "$live_on" ] || fail "no alarm said: $(cat "$work/err")"
+[ -f "$work/a.events.csv" ] || fail "no events file beside the recording"
+expect_eq "$(head -1 "$work/a.events.csv" | tr -d '\r' | iconv -f CP1250 -t UTF-8)" \
+    "DATA;GODZINA;LICZNIK;ZDARZENIE;NAZWA;WARTOŚĆ;OPIS;" "events header"
+expect_eq "$(grep -c ';alarm-on;hot;' "$work/a.events.csv")" "$(wc -l <<< "$live_on")" \
+    "events against the lines said"
+after_on=$(cli stats --alarm "$rule" "Z:$work/a.csv" | sed -n 's/^alarm hot from=\(.*\) to=.*/\1/p')
+expect_eq "$after_on" "$live_on" "alarms afterwards against live"
+stop_module
+
 # Help and the version on standard output, exit 0.
 out=$(cli record --help)
 expect_eq "$?" "0" "record --help exit"
@@ -194,7 +210,8 @@ start_module --rate 100
 out=$(cli record --port COM7 --file "Z:$work/m.csv" --frames 200 --columns counter \
       --publish "mqtt://127.0.0.1:$broker_port/lab/wine")
 stop_module
-[[ "$(tail -1 <<< "$out")" =~ ^rx=[0-9]+\ tx=1\ err=0\ pub=200\ dropped=0$ ]] ||
+# The 200 measurements and the recording's start and stop events.
+[[ "$(tail -1 <<< "$out")" =~ ^rx=[0-9]+\ tx=1\ err=0\ pub=202\ dropped=0$ ]] ||
     fail "publish counters: $out $(cat "$work/err")"
 wait "$sub_pid"
 expect_eq "$(sed -n 's/.*"seq":\([0-9]*\).*/\1/p' "$work/sub" | tr '\n' ' ')" \
@@ -209,14 +226,14 @@ sleep 0.5
 start_module --rate 100
 out=$(cli record --port COM7 --file "Z:$work/t.csv" --frames 50 --columns counter \
       --publish "mqtts://localhost:$tls_port/lab/tls" --publish-ca "Z:$work/ca.crt")
-[[ "$(tail -1 <<< "$out")" =~ \ pub=50\ dropped=0$ ]] ||
+[[ "$(tail -1 <<< "$out")" =~ \ pub=52\ dropped=0$ ]] ||
     fail "publish with TLS: $out $(cat "$work/err")"
 wait "$sub_pid"
 expect_eq "$(grep -c '"seq"' "$work/sub")" "50" "measurements at the broker through TLS"
 out=$(cli record --port COM7 --file "Z:$work/u.csv" --frames 20 --columns counter \
       --publish "mqtts://localhost:$tls_port/lab/tls")
 stop_module
-[[ "$(tail -1 <<< "$out")" =~ \ pub=0\ dropped=20$ ]] ||
+[[ "$(tail -1 <<< "$out")" =~ \ pub=0\ dropped=22$ ]] ||
     fail "TLS without the authority: $out $(cat "$work/err")"
 grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls: .*certificate verify failed" "$work/err" ||
     fail "TLS refusal not said: $(cat "$work/err")"

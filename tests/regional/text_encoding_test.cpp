@@ -15,6 +15,20 @@ TEST(TextEncoding, Latin1RoundTrip) {
     EXPECT_EQ(Utf8ToLatin1("\xC3"), std::nullopt);  // cut sequence
 }
 
+// The events' texts in the recordings' code page: every Polish letter, the signs Latin-1 shares
+// with it, and "?" for the rest and for what is not UTF-8.
+TEST(TextEncoding, Windows1250) {
+    EXPECT_EQ(Utf8ToWindows1250("Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ"),
+              "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1 \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
+    EXPECT_EQ(Utf8ToWindows1250("25 °C ± 0,5 µA"),
+              "25 \xB0"
+              "C \xB1 0,5 \xB5"
+              "A");
+    EXPECT_EQ(Utf8ToWindows1250("€ ñ 😀"), "? ? ?");
+    EXPECT_EQ(Utf8ToWindows1250("a\xC3"), "a?");       // cut sequence
+    EXPECT_EQ(Utf8ToWindows1250("\xFF\xC5z"), "??z");  // not UTF-8
+}
+
 TEST(TextEncoding, SplitBeforeLastUtf16Units) {
     struct Case {
         const char* text;

@@ -1,0 +1,98 @@
+#include "control/alarm_watch.h"
+
+#include <cmath>
+
+namespace quorvel {
+
+void AlarmWatch::SetRules(std::vector<AlarmRule> rules, const LocalDateTime& now, double clock) {
+    evaluator_ = AlarmEvaluator(std::move(rules));
+    evaluator_.Start(LocalSeconds(now), clock);
+    Announce(now);
+}
+
+void AlarmWatch::Announce(const LocalDateTime& now) {
+    if (!publishing_) return;
+    for (size_t i = 0; i < evaluator_.Rules().size(); ++i) {
+        const AlarmRule& rule = evaluator_.Rules()[i];
+        publishing_->Publisher().Publish(
+            "alarm/" + rule.name,
+            AlarmJson(evaluator_.On(i), now, std::nullopt, std::nullopt, rule.text), true);
+    }
+}
+
+void AlarmWatch::Measured(const MeasurementSet& m, double clock) {
+    if (evaluator_.Rules().empty()) return;
+    LocalDateTime when = m.Time;
+    if (!recorder_.Options().saveMsec) when.millisecond = 0;  // as the record writes it
+    const int decimals = recorder_.Options().decimals;
+    changes_.clear();
+    evaluator_.Measured(LocalSeconds(when), clock,
+                        {AsRecorded(m.Ch1, decimals), AsRecorded(m.Ch2, decimals),
+                         AsRecorded(m.Fx1, decimals), AsRecorded(m.Fx2, decimals)},
+                        changes_);
+    for (const AlarmChange& change : changes_) {
+        Tell(
+            change, change.byMeasurement ? when : FromLocalSeconds(change.time),
+            change.byMeasurement ? std::optional<uint32_t>(recorder_.LastCounter()) : std::nullopt);
+    }
+}
+
+void AlarmWatch::Tick(double clock) {
+    if (evaluator_.Rules().empty()) return;
+    changes_.clear();
+    evaluator_.Tick(clock, changes_);
+    for (const AlarmChange& change : changes_) {
+        Tell(change, FromLocalSeconds(change.time), std::nullopt);
+    }
+}
+
+void AlarmWatch::Tell(const AlarmChange& change, const LocalDateTime& when,
+                      std::optional<uint32_t> counter) {
+    const AlarmRule& rule = evaluator_.Rules()[change.rule];
+    RecordingEvent event;
+    event.kind = change.on ? EventKind::AlarmOn : EventKind::AlarmOff;
+    event.when = when;
+    event.counter = counter;
+    event.name = rule.name;
+    if (!std::isnan(change.value)) event.value = change.value;
+    event.text = AlarmEventText(rule, change.on);
+    if (publishing_) {
+        // Before the measurement's own message: the number it is about to take.
+        const std::optional<uint64_t> seq =
+            change.byMeasurement ? std::optional(publishing_->Measurements()) : std::nullopt;
+        publishing_->Publisher().Publish(
+            "alarm/" + rule.name, AlarmJson(change.on, when, seq, event.value, rule.text), true);
+    }
+    Write(event, &change);
+}
+
+void AlarmWatch::Write(const RecordingEvent& event, const AlarmChange* change) {
+    recorder_.RecordEvent(event);
+    if (publishing_) {
+        const std::optional<uint64_t> seq =
+            event.counter ? std::optional(publishing_->Measurements()) : std::nullopt;
+        publishing_->Publisher().Publish(
+            "event",
+            EventJson(EventToken(event.kind), event.name, event.when, seq, event.value, event.text),
+            false);
+    }
+    if (OnEvent) OnEvent(event, change);
+}
+
+void AlarmWatch::Mark(EventKind kind, const LocalDateTime& when, std::string text) {
+    RecordingEvent event;
+    event.kind = kind;
+    event.when = when;
+    event.text = std::move(text);
+    Write(event, nullptr);
+}
+
+std::string AlarmEventText(const AlarmRule& rule, bool on) {
+    if (rule.kind == AlarmRule::Kind::Silence) {
+        return on ? "brak pomiarów przez " + rule.text.substr(rule.text.find('>') + 1) + " s"
+                  : "pomiary znów przychodzą";
+    }
+    return (on ? "alarm: " : "koniec alarmu: ") + rule.text;
+}
+
+}  // namespace quorvel
