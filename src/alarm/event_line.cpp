@@ -31,6 +31,18 @@ const char* EventToken(EventKind kind) {
     return "note";
 }
 
+std::string EventTimeText(const LocalDateTime& when, const EventLineFormat& format,
+                          const RegionalSettings& regional) {
+    return FormatShortDate(when, regional) + ' ' +
+           (format.milliseconds ? FormatLongTimeWithMilliseconds(when, regional)
+                                : FormatLongTime(when, regional));
+}
+
+std::string EventValueText(const RecordingEvent& event, const EventLineFormat& format,
+                           const RegionalSettings& regional) {
+    return event.value ? FormatFixed(*event.value, format.decimals, regional) : std::string();
+}
+
 std::string FormatEventLine(const RecordingEvent& e, const EventLineFormat& format,
                             const RegionalSettings& regional) {
     std::string text = Utf8ToWindows1250(e.text);
@@ -50,7 +62,7 @@ std::string FormatEventLine(const RecordingEvent& e, const EventLineFormat& form
     line += ';';
     line += name;
     line += ';';
-    if (e.value) line += FormatFixed(*e.value, format.decimals, regional);
+    line += EventValueText(e, format, regional);
     line += ';';
     line += text;
     line += ";\r\n";

@@ -47,6 +47,13 @@ struct EventLineFormat {
     int decimals = 2;
 };
 
+// The date and the time of an event as the recording writes them, joined by a space; its value
+// as the recording writes it, or empty.
+std::string EventTimeText(const LocalDateTime& when, const EventLineFormat& format,
+                          const RegionalSettings& regional);
+std::string EventValueText(const RecordingEvent& event, const EventLineFormat& format,
+                           const RegionalSettings& regional);
+
 // The event's line: the date and time as the recording writes them, the counter, the token,
 // the name, the value, the text in Windows-1250 with its semicolons and line breaks made
 // commas and blanks, so that a text never breaks the line.

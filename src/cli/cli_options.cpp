@@ -180,6 +180,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 (arg == "--from" ? o.from : o.to) = value;
             } else if (arg == "--alarm") {
                 alarmTexts.push_back(value);
+            } else if (arg == "--alarm-command") {
+                o.alarmCommand = value;
             } else if (arg == "--timeout-ms") {
                 if (!ReadNumber(value, o.timeoutMs) || o.timeoutMs < 0) {
                     return fail("bad --timeout-ms " + value);
@@ -212,6 +214,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     o.alarms = std::move(alarms.rules);
+    if (!o.alarmCommand.empty() && o.alarms.empty())
+        return fail("--alarm-command goes with --alarm");
     if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
     if ((!o.publishCa.empty() || o.publishQueue != CliOptions{}.publishQueue) && o.publish.empty())

@@ -37,6 +37,7 @@ struct CliOptions {
     uint64_t publishQueue = 400000;  // messages that may wait for the broker
     std::string helpFor;             // help: the command asked about, or empty for all
     std::vector<AlarmRule> alarms;   // monitor, record, stats: --alarm, checked
+    std::string alarmCommand;        // monitor, record: run at each alarm's beginning and end
 };
 
 struct CliParse {

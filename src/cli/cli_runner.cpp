@@ -30,6 +30,7 @@ int CliRunner::Run(const std::vector<std::string>& args) {
         if (row.command != o.command) continue;
         CliSession session(out_, err_, regional_, clock_, stopRequested_);
         session.SetDecimals(o.decimals);
+        if (notesFromStdin_) session.TakeNotesFromStdin();
         return row.run(session, o);
     }
     return kExitUsage;

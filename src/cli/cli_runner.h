@@ -23,12 +23,16 @@ class CliRunner final {
 
     // SIGINT and SIGTERM: the command in progress ends as if its time were up.
     static void RequestStop() { stopRequested_.store(true); }
+    // monitor and record take each line of standard input as a note (the program's own
+    // standard input; tests have none to give).
+    void TakeNotesFromStdin() { notesFromStdin_ = true; }
 
   private:
     std::ostream& out_;
     std::ostream& err_;
     RegionalSettings regional_;
     const Clock& clock_;
+    bool notesFromStdin_ = false;
     static std::atomic<bool> stopRequested_;
 };
 

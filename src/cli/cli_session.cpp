@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/exit_codes.h"
+#include "control/alarm_command.h"
 #include "link/param_table.h"
 #include "regional/number_text.h"
 #include "serial/serial_driver.h"
@@ -51,6 +52,8 @@ CliSession::CliSession(std::ostream& outStream, std::ostream& errStream, Regiona
     };
 }
 
+CliSession::~CliSession() = default;
+
 bool CliSession::Connect(const std::string& port, bool keepConnection) {
     portName_ = port;
     link_->com.SetKeepConnection(keepConnection);
@@ -88,6 +91,12 @@ void CliSession::Serve(SteadyClock::time_point deadline, const std::function<boo
         SilenceAfterReconnect();
         TellPublishing();
         link_->alarms.Tick(SteadySeconds());
+        if (command_) command_->Reap();
+        if (notes_) {
+            for (std::string& note : notes_->Take()) {
+                link_->alarms.Mark(EventKind::Note, clock_.Now(), std::move(note));
+            }
+        }
     }
 }
 
@@ -194,24 +203,34 @@ int CliSession::FinishStream(const std::string& port) {
     return kExitNoPort;
 }
 
-void CliSession::WatchAlarms(const CliOptions& o) {
+void CliSession::WatchEvents(const CliOptions& o) {
     AlarmWatch& alarms = link_->alarms;
     alarms.SetRules(o.alarms, clock_.Now(), SteadySeconds());
-    alarms.OnEvent = [this, decimals = o.decimals](const RecordingEvent& event,
-                                                   const AlarmChange* change) {
-        if (change == nullptr) return;
+    if (!o.alarmCommand.empty()) command_ = std::make_unique<AlarmCommand>(o.alarmCommand);
+    alarms.OnEvent = [this](const RecordingEvent& event, const AlarmChange* change) {
+        if (change == nullptr && event.kind != EventKind::Note) return;
+        const RecorderOptions& options = link_->recorder.Options();
+        const EventLineFormat format{options.saveMsec, options.decimals};
+        const std::string when = EventTimeText(event.when, format, regional_);
+        if (change == nullptr) {
+            err << "quorvel-cli: note at " << when << ": " << event.text << '\n';
+            return;
+        }
         const AlarmRule& rule = link_->alarms.Evaluator().Rules()[change->rule];
-        const bool milliseconds = link_->recorder.Options().saveMsec;
         err << "quorvel-cli: alarm " << rule.name << (change->on ? " on" : " off") << " at "
-            << FormatShortDate(event.when, regional_) << ' '
-            << (milliseconds ? FormatLongTimeWithMilliseconds(event.when, regional_)
-                             : FormatLongTime(event.when, regional_));
+            << when;
         if (event.value) {
             err << " (" << kAlarmChannelNames[rule.channel] << '='
-                << FormatFixed(*event.value, decimals, regional_) << ')';
+                << EventValueText(event, format, regional_) << ')';
         }
         err << '\n';
+        std::string error;
+        if (command_ && !command_->Run(AlarmCommandArguments(event, format, regional_), error)) {
+            err << "quorvel-cli: --alarm-command " << command_->Program()
+                << ": cannot be started: " << error << '\n';
+        }
     };
+    if (notesWanted_ && StdinTakesLines()) notes_ = std::make_unique<StdinNotes>();
 }
 
 void CliSession::ClearAnswers() {

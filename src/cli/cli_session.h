@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/stdin_notes.h"
 #include "control/device_link.h"
 #include "control/readouts.h"
 #include "regional/date_time_text.h"
@@ -19,6 +20,8 @@
 #include "sync/event_loop.h"
 
 namespace quorvel {
+
+class AlarmCommand;
 
 // What is opened for a port and named in messages: on Linux a name from /dev with its path.
 std::string DevicePath(const std::string& port);
@@ -40,6 +43,7 @@ class CliSession final : private ParamFieldSink {
 
     CliSession(std::ostream& outStream, std::ostream& errStream, RegionalSettings regional,
                const Clock& clock, const std::atomic<bool>& stop);
+    ~CliSession() override;
 
     std::ostream& out;
     std::ostream& err;
@@ -62,8 +66,10 @@ class CliSession final : private ParamFieldSink {
     int FinishStream(const std::string& port);
 
     // --alarm: the rules watched from now on, each beginning and end said on stderr:
-    // "quorvel-cli: alarm NAME on at DATE TIME (in1=12,71)".
-    void WatchAlarms(const CliOptions& o);
+    // "quorvel-cli: alarm NAME on at DATE TIME (in1=12,71)"; and with notes taken from
+    // standard input (TakeNotesFromStdin), each line of it a note ("quorvel-cli: note at ...").
+    void WatchEvents(const CliOptions& o);
+    void TakeNotesFromStdin() { notesWanted_ = true; }
     // The time now, as the recorder stamps its records.
     LocalDateTime Now() const { return clock_.Now(); }
 
@@ -100,6 +106,9 @@ class CliSession final : private ParamFieldSink {
     std::string portName_;
     bool neverConnected_ = false;  // the port has not been open yet (waited for from the start)
     std::optional<SteadyClock::time_point> reconnectedAt_;
+    std::unique_ptr<AlarmCommand> command_;  // --alarm-command
+    bool notesWanted_ = false;
+    std::unique_ptr<StdinNotes> notes_;
     uint64_t measurementsAtReconnect_ = 0;
 };
 

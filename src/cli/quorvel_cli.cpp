@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     HidePasswords(argc, argv);
     quorvel::SystemClock clock;
     quorvel::CliRunner runner(std::cout, std::cerr, quorvel::ReadUserRegionalSettings(), clock);
+    runner.TakeNotesFromStdin();
     const int exit = runner.Run(args);
     std::cout.flush();
     return exit;

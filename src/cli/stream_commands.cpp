@@ -22,7 +22,7 @@ SteadyClock::time_point DeadlineAfter(std::optional<double> seconds) {
 int MonitorCommand(CliSession& s, const CliOptions& o) {
     if (!s.StartPublishing(o)) return kExitUsage;
     if (!s.Connect(o.port, o.keepConnection)) return kExitNoPort;
-    s.WatchAlarms(o);
+    s.WatchEvents(o);
     DeviceLink& link = s.Link();
     Readouts readouts;
     // Readouts only once the module has measured something: zeros are no reading.
@@ -68,7 +68,7 @@ int RecordCommand(CliSession& s, const CliOptions& o) {
     };
     recorder.save_buttonClick();
     link.alarms.Mark(EventKind::RecordStart, s.Now(), "zapis rozpoczęty (quorvel-cli)");
-    s.WatchAlarms(o);
+    s.WatchEvents(o);
     // The records are on the disk before the command ends: a disk that fails after the
     // write is told. A stuck one is waited for a few seconds, and said so.
     const auto stopRecording = [&] {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "control/alarm_command.h"
+
 namespace quorvel {
 
 void AlarmWatch::SetRules(std::vector<AlarmRule> rules, const LocalDateTime& now, double clock) {
@@ -85,6 +87,13 @@ void AlarmWatch::Mark(EventKind kind, const LocalDateTime& when, std::string tex
     event.when = when;
     event.text = std::move(text);
     Write(event, nullptr);
+}
+
+std::vector<std::string> AlarmCommandArguments(const RecordingEvent& event,
+                                               const EventLineFormat& format,
+                                               const RegionalSettings& regional) {
+    return {EventToken(event.kind), event.name, EventValueText(event, format, regional),
+            EventTimeText(event.when, format, regional)};
 }
 
 std::string AlarmEventText(const AlarmRule& rule, bool on) {

@@ -40,9 +40,11 @@ ConnectionControl::ConnectionControl(LinkState& link, FrameReceiver& receiver, T
                 waiting_ = true;
                 view_.statusPanel = "Oczekiwanie na port";
                 view_.statusLabel1 = "Oczekiwanie na port";
+                Mark(EventKind::PortLost, "utracono port " + portText_ + "; oczekiwanie na powrót");
                 if (OnWaitingForPort) OnWaitingForPort();
             } else {
                 Disconnect();
+                Mark(EventKind::PortLost, "utracono port " + portText_);
                 if (OnLinkLost) OnLinkLost();
             }
         } else if (code == kListenerOpened && waiting_) {
@@ -52,9 +54,14 @@ ConnectionControl::ConnectionControl(LinkState& link, FrameReceiver& receiver, T
             awaitingIdentity_ = true;
             recorder_.HoldRecords();
             LinkUp();
+            Mark(EventKind::PortBack, "port " + portText_ + " znów dostępny");
             if (OnConnectedAgain) OnConnectedAgain();
         }
     });
+}
+
+void ConnectionControl::Mark(EventKind kind, const std::string& text) {
+    if (OnLinkEvent) OnLinkEvent(kind, text);
 }
 
 ConnectionControl::~ConnectionControl() {
@@ -81,6 +88,7 @@ void ConnectionControl::FirmwareAnswered(const std::string& firmware) {
         const std::string was = firmware_;
         firmware_ = firmware;
         view_.statusPanel = "Połączony z innym modułem   " + portText_ + ":" + kLineSettings;
+        Mark(EventKind::ModuleChanged, "inny moduł: firmware " + firmware + " (był " + was + ")");
         if (OnOtherModule) OnOtherModule(was, firmware);
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "alarm/event_line.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
 #include "link/param_commands.h"
@@ -81,8 +82,12 @@ class ConnectionControl {
     void FirmwareAnswered(const std::string& firmware);
     // Another module came back at the port: its records go on under a header of their own.
     std::function<void(const std::string& was, const std::string& now)> OnOtherModule;
+    // What happened to the link, as a mark of the recording (the link's own hook, beside the
+    // front end's): the port lost or back, another module; `text` says it to a person.
+    std::function<void(EventKind kind, const std::string& text)> OnLinkEvent;
 
   private:
+    void Mark(EventKind kind, const std::string& text);
     void Connect(const std::string& deviceBoxText);
     void Disconnect();
     // The connect steps once the port is open: the link is up, the module is asked for its

@@ -30,6 +30,9 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     com.OnAfterReceive = [this](TscBaseIO* c, const uint8_t* buffer, uint32_t received) {
         receiver.scComAfterReceive(c, buffer, received, com.ReceivedAt());
     };
+    connection.OnLinkEvent = [this, &clock](EventKind kind, const std::string& text) {
+        alarms.Mark(kind, clock.Now(), text);
+    };
     consumers.Add([this](const MeasurementSet& m) { recorder.RecordMeasurement(m); });
     consumers.Add([this](const MeasurementSet& m) { alarms.Measured(m, SteadySeconds()); });
     consumers.Add([this](const MeasurementSet& m) {

@@ -274,6 +274,12 @@ TEST_F(CliTest, AlarmsLiveAndAfterwardsAgree) {
     std::vector<std::string> args = {"record",    "--port", module->SlavePath(), "--file",    file,
                                      "--seconds", "4",      "--milliseconds",    "--publish", url};
     args.insert(args.end(), rules.begin(), rules.end());
+    // The command writes what it was given, one line a call.
+    const std::string command = Path("alarm-command");
+    std::ofstream(command) << "#!/bin/sh\nprintf '%s|' \"$@\" >> " + Path("called") + "\necho >> " +
+                                  Path("called") + "\n";
+    fs::permissions(command, fs::perms::owner_all);
+    args.insert(args.end(), {"--alarm-command", command});
     std::ostringstream out;
     std::ostringstream err;
     int exit = -1;
@@ -356,6 +362,19 @@ TEST_F(CliTest, AlarmsLiveAndAfterwardsAgree) {
             << cli.out;
     }
     EXPECT_NE(cli.out.find("alarm hot episodes=1 seconds="), std::string::npos) << cli.out;
+
+    // The command, once for each line said, with the value and the time as the file has them
+    // (each call a process of its own, not waited for: in any order).
+    std::vector<std::string> calls;
+    for (int i = 0; i < 100 && calls.size() < live.size(); ++i) {
+        std::this_thread::sleep_for(20ms);
+        std::istringstream called(ReadFile(Path("called")));
+        calls.clear();
+        for (std::string call; std::getline(called, call);) calls.push_back(call);
+    }
+    EXPECT_EQ(calls.size(), live.size());
+    const std::string hotCall = "alarm-on|hot|10,50|" + live[hotOn].time + "|";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), hotCall), calls.end()) << hotCall;
 
     // At the broker: the state of each rule, retained, normal from the start, changed by the
     // measurement whose number it carries; and each event.
@@ -694,6 +713,18 @@ TEST_F(CliTest, RecordKeepsTheConnection) {
     const std::string last = LastLine(cli.out);
     ASSERT_TRUE(std::regex_match(last, counters, std::regex(R"(rx=(\d+) tx=2 err=\d+)"))) << last;
     EXPECT_EQ(std::stoi(counters[1]), expected + 2);  // every record and both firmware answers
+    // Marked beside the recording, in order.
+    const std::string events = ReadFile(Path("k.events.csv"));
+    std::vector<std::string> tokens;
+    const std::regex token(R"(;\d*;([a-z-]+);)");
+    for (auto it = std::sregex_iterator(events.begin(), events.end(), token);
+         it != std::sregex_iterator(); ++it) {
+        tokens.push_back((*it)[1]);
+    }
+    EXPECT_EQ(tokens,
+              (std::vector<std::string>{"record-start", "port-lost", "port-back", "record-stop"}))
+        << events;
+    EXPECT_NE(events.find("utracono port " + link), std::string::npos) << events;
 }
 
 // Keep-connection does not take whatever comes back at the path as the module: another
@@ -848,6 +879,38 @@ TEST_F(CliTest, SigtermClosesTheRecording) {
         content, std::regex(R"(\r\n\d{2}/\d{2}/\d{2};\d{2}:\d{2}:\d{2};0;[-0-9.]+;)")))
         << content.substr(0, 200);
     EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
+}
+
+// Each line written to the recording command's standard input is a note in the events file,
+// in the recording's code page, its semicolons made commas; blank lines are none.
+TEST_F(CliTest, LinesOnStandardInputAreNotes) {
+    const std::string file = Path("notatki.csv");
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(input[1]);
+        if (dup2(input[0], STDIN_FILENO) < 0 || freopen("/dev/null", "w", stdout) == nullptr ||
+            freopen("/dev/null", "w", stderr) == nullptr) {
+            _exit(126);
+        }
+        execl(QUORVEL_CLI_PATH, "quorvel-cli", "record", "--port", "Symulator", "--file",
+              file.c_str(), "--seconds", "2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    std::this_thread::sleep_for(500ms);
+    const std::string lines = "przerwa na kawę\n  \ndrzwi otwarte; okno\r\n";
+    ASSERT_EQ(write(input[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    close(input[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kExitOk);
+    const std::string events = ReadFile(Path("notatki.events.csv"));
+    EXPECT_NE(events.find(";;note;;;przerwa na kaw\xEA;\r\n"), std::string::npos) << events;
+    EXPECT_NE(events.find(";;note;;;drzwi otwarte, okno;\r\n"), std::string::npos) << events;
+    EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 5);  // header, start, 2, stop
 }
 
 // Every measurement of a recording at the broker, in the file's order with the file's time
