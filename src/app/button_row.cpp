@@ -55,7 +55,10 @@ QPushButton* ButtonRow::AddButton(const char* name, const char* caption, const c
 
 void ButtonRow::AddPanel(QFrame* panel, const char* button, const char* hint, const char* glyph,
                          int x) {
+    QWidget* before = buttons_.back();
     QPushButton* b = AddButton(button, "", hint, glyph, x, 43);
+    // Tab goes along the row before it goes into the panels, which were made first.
+    QWidget::setTabOrder(before, b);
     b->setCheckable(true);
     panelButtons_->addButton(b);
     connect(b, &QPushButton::clicked, this, [this, panel] { ShowPanel(panel); });

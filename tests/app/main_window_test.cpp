@@ -184,6 +184,13 @@ TEST_F(MainWindowTest, LayoutsFollowTheOptionsAndBannerSwitches) {
     EXPECT_EQ(options->text(), QStringLiteral("Opcje >>"));
     EXPECT_TRUE(Find<QWidget>("ImgBaner2")->isVisible());
     EXPECT_FALSE(Find<QWidget>("ImgBaner1")->isVisible());
+    // Tab goes along the button row, then into the open panel.
+    QWidget* next = options;
+    for (const char* name : {"OptionsAdcMathButton", "OptionsSaveButton", "OptionsConnectionButton",
+                             "OptionsViewButton", "OptionsMoreButton"}) {
+        next = next->nextInFocusChain();
+        EXPECT_EQ(next, Find<QWidget>(name)) << name;
+    }
 
     options->click();
     EXPECT_EQ(window->size(), QSize(664, 600));
