@@ -101,7 +101,7 @@ stop_module
 start_module --rate 50
 rule="hot:in1>5,hysteresis=0.5"  # a sine of 20 s about 5: on within 12 s
 cli record --port COM7 --file "Z:$work/a.csv" --seconds 12 --milliseconds --alarm "$rule" > /dev/null
-live_on=$(sed -n 's/^quorvel-cli: alarm hot on at \(.*\) (in1=.*)$/\1/p' "$work/err" | tr -d '\r')
+live_on=$(tr -d '\r' < "$work/err" | sed -n 's/^quorvel-cli: alarm hot on at \(.*\) (in1=.*)$/\1/p')
 [ -n "$live_on" ] || fail "no alarm said: $(cat "$work/err")"
 [ -f "$work/a.events.csv" ] || fail "no events file beside the recording"
 expect_eq "$(head -1 "$work/a.events.csv" | tr -d '\r' | iconv -f CP1250 -t UTF-8)" \
