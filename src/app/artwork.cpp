@@ -127,6 +127,16 @@ QIcon ButtonGlyph(const QString& name) {
     } else if (name == "more") {
         p.setBrush(kInk);
         for (int x : {5, 12, 19}) p.drawEllipse(QPointF(x, 12), 2, 2);
+    } else if (name == "alarm") {
+        // A bell.
+        QPainterPath bell;
+        bell.moveTo(5, 18);
+        bell.cubicTo(7, 15, 6, 5, 12, 5);
+        bell.cubicTo(18, 5, 17, 15, 19, 18);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.setBrush(kAccent);
+        p.drawEllipse(QPointF(12, 20), 2, 2);
     } else if (name == "refresh") {
         p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 300 * 16);
         p.drawLine(19, 4, 19, 9);

@@ -15,8 +15,8 @@ QPixmap AppIconPixmap(int size);
 inline constexpr int kAppIconSizes[] = {16, 32, 48, 64, 128, 256};
 // The program's font: Tahoma, or Wine's face of it, elsewhere the nearest in width.
 QFont ProgramFont(int pixelSize);
-// Glyphs by name: help, display, chart, options, module, save, connection, view, more,
-// refresh.
+// Glyphs by name: help, display, chart, options, module, save, connection, view, alarm,
+// more, refresh.
 QIcon ButtonGlyph(const QString& name);
 QPixmap BannerImage(int width, int height);
 

@@ -54,9 +54,9 @@ QPushButton* ButtonRow::AddButton(const char* name, const char* caption, const c
 }
 
 void ButtonRow::AddPanel(QFrame* panel, const char* button, const char* hint, const char* glyph,
-                         int x) {
+                         int x, int width) {
     QWidget* before = buttons_.back();
-    QPushButton* b = AddButton(button, "", hint, glyph, x, 43);
+    QPushButton* b = AddButton(button, "", hint, glyph, x, width);
     // Tab goes along the row before it goes into the panels, which were made first.
     QWidget::setTabOrder(before, b);
     b->setCheckable(true);

@@ -21,7 +21,8 @@ class ButtonRow final : public QObject {
     ButtonRow(QWidget* window, QWidget* readouts, QWidget* chart, std::function<void()> options);
 
     // An options panel with its button at `x` (`glyph` its picture), hidden until chosen.
-    void AddPanel(QFrame* panel, const char* button, const char* hint, const char* glyph, int x);
+    void AddPanel(QFrame* panel, const char* button, const char* hint, const char* glyph, int x,
+                  int width);
     void ShowPanel(QFrame* panel);
 
     bool OptionsOpen() const;

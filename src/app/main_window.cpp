@@ -6,6 +6,7 @@
 #include "app/artwork.h"
 #include "app/button_row.h"
 #include "app/help_document.h"
+#include "app/panels/alarms_panel.h"
 #include "app/panels/connection_panel.h"
 #include "app/panels/more_panel.h"
 #include "app/panels/recording_panel.h"
@@ -51,6 +52,7 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
     recording_ = new RecordingPanel(this, *link_, watch_);
     connection_ = new ConnectionPanel(this, *link_);
     view_ = new ViewPanel(this, *link_);
+    alarms_ = new AlarmsPanel(this, *link_, regional_);
     more_ = new MorePanel(
         this, *link_,
         [this] {
@@ -63,16 +65,19 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
         const char* button;
         const char* hint;
         const char* glyph;
-        int x;
     } panels[] = {
-        {&params_, "OptionsAdcMathButton", "Konfiguracja urządzenia", "module", 418},
-        {recording_, "OptionsSaveButton", "Konfiguracja zapisu do pliku", "save", 467},
-        {connection_, "OptionsConnectionButton", "Konfiguracja połączenia", "connection", 516},
-        {view_, "OptionsViewButton", "Konfiguracja wyświetlania", "view", 562},
-        {more_, "OptionsMoreButton", "Więcej opcji...", "more", 611},
+        {&params_, "OptionsAdcMathButton", "Konfiguracja urządzenia", "module"},
+        {recording_, "OptionsSaveButton", "Konfiguracja zapisu do pliku", "save"},
+        {connection_, "OptionsConnectionButton", "Konfiguracja połączenia", "connection"},
+        {view_, "OptionsViewButton", "Konfiguracja wyświetlania", "view"},
+        {alarms_, "OptionsAlarmButton", "Alarmy i notatki", "alarm"},
+        {more_, "OptionsMoreButton", "Więcej opcji...", "more"},
     };
+    int x = kOptionsLeft;
     for (const auto& p : panels) {
-        buttons_->AddPanel(p.panel->Frame(), p.button, p.hint, p.glyph, p.x);
+        // The buttons share the options area's width.
+        buttons_->AddPanel(p.panel->Frame(), p.button, p.hint, p.glyph, x, kPanelButtonWidth);
+        x += kPanelButtonWidth + kPanelButtonGap;
         panels_.push_back(p.panel);  // their options are read and written in this order
     }
     buttons_->ShowPanel(connection_->Frame());  // selected at start
@@ -198,7 +203,8 @@ void TFMain::ShowData() {
     // A number only while measurements come: never the last one of a link that is gone.
     const bool coming = linked && !watch_.Silent();
     readouts_->Paint(coming ? &link_->measurements : nullptr, view_->Decimals(), params_.Units(),
-                     silence);
+                     silence, alarms_->ChannelAlarms());
+    status_->ShowAlarms(alarms_->AlarmNames(), alarms_->AlarmLines());
     if (!linked ||
         (!readouts_->Frame()->isVisibleTo(this) && !chart_->Frame()->isVisibleTo(this))) {
         return;
@@ -215,6 +221,7 @@ void TFMain::DataFreqTimerTimer() {
         status_->ShowRate(QString::fromStdString(texts.rate),
                           QString::fromStdString(texts.lostInput));
         recording_->Tick();
+        alarms_->Tick();
         more_->Publishing().Tick();
     } catch (...) {
         // The statistics tick never stops the program.

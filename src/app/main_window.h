@@ -21,6 +21,7 @@
 
 namespace quorvel {
 
+class AlarmsPanel;
 class ButtonRow;
 class ConnectionPanel;
 class MorePanel;
@@ -92,6 +93,7 @@ class TFMain : public QWidget {
     ConnectionPanel* connection_ = nullptr;
     RecordingPanel* recording_ = nullptr;
     ViewPanel* view_ = nullptr;
+    AlarmsPanel* alarms_ = nullptr;
     MorePanel* more_ = nullptr;
 
     bool shownOnce_ = false;

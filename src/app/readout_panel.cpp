@@ -12,6 +12,13 @@ namespace quorvel {
 
 using namespace geometry;
 
+namespace {
+
+// The program's red of errors and alarms.
+const QColor kAlarmRed(203, 29, 33);
+
+}  // namespace
+
 ReadoutPanel::ReadoutPanel(QWidget* window, const RegionalSettings& regional)
     : QObject(window), regional_(regional) {
     frame_ = Panel(window, "DisplayPanel", kWorkLeft, kAreaTop, kWorkWidth, kAreaHeight);
@@ -52,11 +59,16 @@ void ReadoutPanel::SetCaption(int channel, const QString& caption) {
 }
 
 void ReadoutPanel::Paint(const MeasurementSet* m, int decimals,
-                         const std::array<std::string, 4>& units, const QString& silence) {
-    PaintColours(m == nullptr);
-    if (silence != paintedSilence_) {
-        paintedSilence_ = silence;
-        for (QLineEdit* field : fields_) field->setToolTip(silence);
+                         const std::array<std::string, 4>& units, const QString& silence,
+                         const std::array<QString, 4>& alarms) {
+    PaintColours(m == nullptr, alarms);
+    for (int i = 0; i < 4; ++i) {
+        const QString hint = alarms[i].isEmpty() ? silence
+                             : silence.isEmpty() ? alarms[i]
+                                                 : alarms[i] + '\n' + silence;
+        if (hint == paintedHints_[i]) continue;
+        paintedHints_[i] = hint;
+        fields_[i]->setToolTip(hint);
     }
     const auto texts = m != nullptr ? readouts_.Texts(*m, decimals, units, regional_)
                                     : readouts_.NoValueTexts(units);
@@ -83,11 +95,19 @@ std::array<QString, 4> ReadoutPanel::Texts(const MeasurementSet& m,
     return result;
 }
 
-void ReadoutPanel::PaintColours(bool greyed) {
-    if (paintedGreyed_ == static_cast<int>(greyed)) return;
-    paintedGreyed_ = greyed;
-    // Greyed, not in the line's colour: no measurement of now.
+void ReadoutPanel::PaintColours(bool greyed, const std::array<QString, 4>& alarms) {
+    int colours = greyed ? 1 : 0;
+    for (int i = 0; i < 4; ++i) colours |= alarms[i].isEmpty() ? 0 : 2 << i;
+    if (paintedColours_ == colours) return;
+    paintedColours_ = colours;
+    // White on red while in alarm, whatever the line's colour; greyed, not in the line's
+    // colour, without a measurement of now.
     for (int i = 0; i < 4; ++i) {
+        if (!alarms[i].isEmpty()) {
+            fields_[i]->setStyleSheet(
+                QStringLiteral("color: white; background-color: %1").arg(kAlarmRed.name()));
+            continue;
+        }
         const QColor colour = greyed ? QColor(150, 150, 150) : TrendChart::SeriesColor(i);
         fields_[i]->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
     }

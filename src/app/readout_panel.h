@@ -29,24 +29,25 @@ class ReadoutPanel final : public QObject {
     void SetCaption(int channel, const QString& caption);
 
     // The values of `m` with `decimals` and the user's units (an empty unit: the input's
-    // own), or, without a measurement of now, "---" greyed with `silence` in the hint.
+    // own), or, without a measurement of now, "---" greyed with `silence` in the hint. A
+    // channel with `alarms` (their lines) is red, and says them in its hint.
     void Paint(const MeasurementSet* m, int decimals, const std::array<std::string, 4>& units,
-               const QString& silence);
+               const QString& silence, const std::array<QString, 4>& alarms);
     // The texts the readouts would show for `values` of a measurement like `m` (the cursor
     // box of the chart).
     std::array<QString, 4> Texts(const MeasurementSet& m, const std::array<float, 4>& values,
                                  int decimals, const std::array<std::string, 4>& units) const;
 
   private:
-    void PaintColours(bool greyed);
+    void PaintColours(bool greyed, const std::array<QString, 4>& alarms);
 
     QFrame* frame_ = nullptr;
     std::array<QLineEdit*, 4> fields_{};
     std::array<QLabel*, 4> captions_{};
     RegionalSettings regional_;
     Readouts readouts_;
-    int paintedGreyed_ = -1;  // the colours as painted: -1 before the first time
-    QString paintedSilence_;
+    int paintedColours_ = -1;  // greyed and the channels in alarm, as bits: -1 before the first
+    std::array<QString, 4> paintedHints_;
 };
 
 }  // namespace quorvel

@@ -9,9 +9,9 @@ namespace quorvel {
 WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar"));
     setSizeGripEnabled(false);
-    // The last one takes what the others leave: never more, so none of them is squeezed.
-    const int widths[4] = {180, 80, 120, 0};
-    for (int i = 0; i < 4; ++i) {
+    // The last ones take what the others leave: never more, so none of them is squeezed.
+    const int widths[5] = {180, 80, 120, 0, 0};
+    for (int i = 0; i < 5; ++i) {
         auto* panel = new QLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -27,6 +27,17 @@ WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
     // Publishing to a broker: a word when the options are open; its hint says it all.
     panels_[3]->setObjectName(QStringLiteral("PublishStatus"));
     panels_[3]->hide();  // until publishing is switched on
+    panels_[4]->setObjectName(QStringLiteral("AlarmStatus"));
+    panels_[4]->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
+    panels_[4]->hide();
+}
+
+void WindowStatusBar::ShowAlarms(const QString& names, const QString& lines) {
+    const QString text = names.isEmpty() ? QString() : Text("Alarm: ") + names;
+    if (panels_[4]->text() == text && panels_[4]->toolTip() == lines) return;
+    panels_[4]->setText(text);
+    panels_[4]->setToolTip(lines);
+    panels_[4]->setVisible(!text.isEmpty());
 }
 
 void WindowStatusBar::ShowConnection(const QString& text) {

@@ -24,11 +24,14 @@ class WindowStatusBar final : public QStatusBar {
     void ShowRecording(const QString& text, const QString& hint);
     // An empty text hides the panel; red while `troubled`.
     void ShowPublishing(const QString& text, const QString& hint, bool troubled);
+    // The alarms on, by name ("Alarm: gorąco"), in red, their lines in the hint; hidden while
+    // there is none.
+    void ShowAlarms(const QString& names, const QString& lines);
 
   private:
     void PaintRate();
 
-    std::array<QLabel*, 4> panels_{};
+    std::array<QLabel*, 5> panels_{};
     QString rate_;
     QString lost_;
     QString silence_;

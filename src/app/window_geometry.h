@@ -28,6 +28,9 @@ inline constexpr int kWorkLeft = 8;
 inline constexpr int kWorkWidth = 393;
 inline constexpr int kOptionsLeft = 418;
 inline constexpr int kOptionsWidth = 238;
+// The options panels' buttons in the row, side by side over the options area.
+inline constexpr int kPanelButtonWidth = 36;
+inline constexpr int kPanelButtonGap = 4;
 
 // The button row and the bottom strip with the web address.
 inline constexpr int kButtonRowTop = 498;

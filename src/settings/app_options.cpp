@@ -133,6 +133,8 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     o.publishPassword = o.publishKeepPassword ? r.Text("PublishPassword", "") : "";
     o.publishQueue = r.Integer("PublishQueue", defaults.publishQueue);
     if (o.publishQueue < 1) o.publishQueue = defaults.publishQueue;
+    o.alarmRules = r.Text("AlarmRules", defaults.alarmRules);
+    o.alarmCommand = r.Text("AlarmCommand", defaults.alarmCommand);
     return true;
 }
 
@@ -179,6 +181,8 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     // A password not to be kept is taken out of the file too.
     w.Text("PublishPassword", o.publishKeepPassword ? o.publishPassword : "");
     w.Integer("PublishQueue", o.publishQueue);
+    w.Text("AlarmRules", o.alarmRules);
+    w.Text("AlarmCommand", o.alarmCommand);
     return w.Commit();
 }
 

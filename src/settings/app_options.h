@@ -48,6 +48,11 @@ struct AppOptions {
     bool publishKeepPassword = false;
     std::string publishPassword;
     int32_t publishQueue = 400000;  // PublishQueue: messages that may wait for the broker
+    // Alarms, after PublishQueue: AlarmRules, the rules as quorvel-cli --alarm takes them,
+    // separated by ";" (no rule has one); AlarmCommand, the program run at each beginning
+    // and end.
+    std::string alarmRules;
+    std::string alarmCommand;
 };
 
 // The options of a new file, the chart limits in the user's number format.

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -187,7 +188,7 @@ TEST_F(MainWindowTest, LayoutsFollowTheOptionsAndBannerSwitches) {
     // Tab goes along the button row, then into the open panel.
     QWidget* next = options;
     for (const char* name : {"OptionsAdcMathButton", "OptionsSaveButton", "OptionsConnectionButton",
-                             "OptionsViewButton", "OptionsMoreButton"}) {
+                             "OptionsViewButton", "OptionsAlarmButton", "OptionsMoreButton"}) {
         next = next->nextInFocusChain();
         EXPECT_EQ(next, Find<QWidget>(name)) << name;
     }
@@ -663,6 +664,47 @@ class ScriptedModuleTest : public MainWindowTest {
 
     std::unique_ptr<PtyModuleServer> module;
 };
+
+// A rule from the alarms panel: a bad one refused with the rule quoted; a good one turns its
+// channel's readout red with the rule in its hint, says so in the status bar, and the events
+// file beside the recording has the beginning and the end.
+TEST_F(ScriptedModuleTest, AnAlarmFromThePanel) {
+    auto* rules = Find<QPlainTextEdit>("AlarmRules");
+    rules->setPlainText(QStringLiteral("gorąco:in1>2"));
+    Find<QPushButton>("AlarmApply")->click();
+    EXPECT_TRUE(Find<QLabel>("AlarmError")->text().contains(QStringLiteral("\"gorąco:in1>2\"")));
+    rules->setPlainText(QStringLiteral("goraco:in1>2,hysteresis=0.5\n\ncisza:silence>30"));
+    Find<QPushButton>("AlarmApply")->click();
+    EXPECT_TRUE(Find<QLabel>("AlarmError")->text().isEmpty());
+    Find<QPushButton>("save_button")->click();
+    auto* readout = Find<QLineEdit>("AdcMeasure1");
+    const QString red = QStringLiteral("background-color: ") + QColor(203, 29, 33).name();
+    Answer(MakeMeasurementFrame(1.5f, 0, 0, 0, 0, 0));
+    Answer(MakeMeasurementFrame(3.0f, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(Wait([&] { return readout->styleSheet().contains(red); }));
+    EXPECT_TRUE(readout->toolTip().startsWith(QStringLiteral("goraco: in1>2,hysteresis=0.5 od ")))
+        << readout->toolTip().toStdString();
+    EXPECT_FALSE(Find<QLineEdit>("AdcMeasure2")->styleSheet().contains(red));
+    EXPECT_EQ(Find<QLabel>("AlarmStatus")->text(), QStringLiteral("Alarm: goraco"));
+    Answer(MakeMeasurementFrame(1.0f, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(Wait([&] { return !readout->styleSheet().contains(red); }));
+    EXPECT_FALSE(Find<QLabel>("AlarmStatus")->isVisibleTo(window.get()));
+    Find<QPushButton>("save_button")->click();
+    ASSERT_TRUE(window->Link().recorder.WaitForWriter(std::chrono::seconds(10)));
+    QFile events(QStringLiteral("pomiary.events.csv"));
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    const QByteArray lines = events.readAll();
+    EXPECT_TRUE(lines.contains(";record-start;;;")) << lines.constData();
+    EXPECT_TRUE(lines.contains(";1;alarm-on;goraco;3,00;")) << lines.constData();
+    EXPECT_TRUE(lines.contains(";2;alarm-off;goraco;1,00;")) << lines.constData();
+    EXPECT_TRUE(lines.contains(";record-stop;;;")) << lines.constData();
+    // Kept in the settings, a rule a line, and taken again at the next start.
+    window.reset();
+    QFile config(dir.filePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        config.readAll().contains("AlarmRules=goraco:in1>2,hysteresis=0.5;cisza:silence>30\r\n"));
+}
 
 TEST_F(ScriptedModuleTest, AnswersAreShownWholeAndWrittenBackUnchanged) {
     Find<QComboBox>("DecimalPoint2ComboBox")->setCurrentIndex(5);

@@ -85,7 +85,8 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
         Read(Config()),
         QByteArray(kDefaults) +
             "KeepConnection=0\r\nSaveMsec=0\r\nPort=\r\nConnectAtStart=0\r\nPublishOn=0\r\n"
-            "PublishUrl=\r\nPublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n");
+            "PublishUrl=\r\nPublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n"
+            "AlarmRules=\r\nAlarmCommand=\r\n");
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -373,9 +374,10 @@ TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
     EXPECT_TRUE(
         saved.endsWith("ChartTime=10\r\nChartYmin=0\r\nChartYmax=0\r\nKeepConnection=0\r\n"
                        "SaveMsec=0\r\nPort=\r\nConnectAtStart=0\r\nPublishOn=0\r\nPublishUrl=\r\n"
-                       "PublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n"))
+                       "PublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n"
+                       "AlarmRules=\r\nAlarmCommand=\r\n"))
         << saved.constData();
-    EXPECT_EQ(saved.count("="), 47);
+    EXPECT_EQ(saved.count("="), 49);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath("config.ini")));
 }
 

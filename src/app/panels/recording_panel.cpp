@@ -148,6 +148,8 @@ void RecordingPanel::StartIfAutomatic() {
 void RecordingPanel::Finish() {
     CsvRecorder& recorder = link_.recorder;
     if (recorder.RecordingActive()) {
+        link_.alarms.Mark(EventKind::RecordStop, SystemClock::Shared().Now(),
+                          "zapis zakończony (zamknięcie programu)");
         recorder.PushNow(std::chrono::seconds(3), [&] {
             std::cerr << "quorvel-analog: " << recorder.OpenFileName()
                       << ": waiting for the disk to take the last records" << std::endl;
@@ -178,7 +180,14 @@ void RecordingPanel::OptionsChange() {
 
 void RecordingPanel::save_buttonClick() {
     recordNotice_.clear();
-    PaintState(link_.recorder.save_buttonClick());
+    CsvRecorder& recorder = link_.recorder;
+    if (recorder.RecordingActive()) {
+        link_.alarms.Mark(EventKind::RecordStop, SystemClock::Shared().Now(), "zapis zakończony");
+    }
+    PaintState(recorder.save_buttonClick());
+    if (recorder.RecordingActive()) {
+        link_.alarms.Mark(EventKind::RecordStart, SystemClock::Shared().Now(), "zapis rozpoczęty");
+    }
 }
 
 void RecordingPanel::Tick() {

@@ -1,0 +1,160 @@
+#include "app/panels/alarms_panel.h"
+
+#include <QFrame>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <iostream>
+
+#include "app/widget_kit.h"
+#include "app/window_geometry.h"
+#include "regional/date_time_text.h"
+
+namespace quorvel {
+
+using namespace geometry;
+
+AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettings& regional)
+    : QObject(window), link_(link), regional_(regional), window_(window) {
+    frame_ = Panel(window, "OptionsAlarmPanel", kOptionsLeft, kAreaTop, kOptionsWidth, kAreaHeight);
+    Caption(frame_, "Reguły alarmów (jedna w wierszu):", 8, 10, 217);
+    rules_ = Make<QPlainTextEdit>(frame_, "AlarmRules", 8, 30, 217, 140);
+    rules_->setPlaceholderText(
+        QStringLiteral("gorąco:in1>12.5,hysteresis=0.5,delay=2\n"
+                       "cisza:silence>5"));
+    rules_->setToolTip(
+        Text("NAZWA:KANAŁ>GRANICA albo NAZWA:KANAŁ<GRANICA (kanał in1, in2, fx1, fx2), potem "
+             ",hysteresis=H ,delay=S ,clear-delay=S; albo NAZWA:silence>S. Liczby z kropką."));
+    error_ = Make<QLabel>(frame_, "AlarmError", 8, 174, 217, 58);
+    error_->setWordWrap(true);
+    error_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    error_->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
+    Caption(frame_, "Program przy alarmie (opcjonalnie):", 8, 236, 217);
+    command_ = Make<QLineEdit>(frame_, "AlarmCommand", 8, 254, 217, 21);
+    command_->setToolTip(
+        Text("Uruchamiany przy początku i końcu każdego alarmu z argumentami: ZDARZENIE NAZWA "
+             "WARTOŚĆ CZAS"));
+    QPushButton* apply = Button(frame_, "AlarmApply", "Zastosuj",
+                                "Obserwuj pomiary według tych reguł", 8, 284, 217, 30);
+    connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+    QPushButton* note = Button(frame_, "NoteButton", "Notatka... (Ctrl+N)",
+                               "Zapisz notatkę w pliku zdarzeń obok zapisu", 8, 352, 217, 35);
+    connect(note, &QPushButton::clicked, this, [this] { AskForNote(); });
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), window);
+    connect(shortcut, &QShortcut::activated, this, [this] { AskForNote(); });
+
+    // The program is the window's; the events file and the broker are the link's.
+    link_.alarms.OnEvent = [this](const RecordingEvent& event, const AlarmChange* change) {
+        if (change == nullptr || !program_) return;
+        const RecorderOptions& o = link_.recorder.Options();
+        std::string error;
+        if (!program_->Run(AlarmCommandArguments(event, {o.saveMsec, o.decimals}, regional_),
+                           error)) {
+            std::cerr << "quorvel-analog: " << program_->Program()
+                      << ": cannot be started: " << error << std::endl;
+            ShowFitted(error_,
+                       Text("Nie można uruchomić programu: %1").arg(QString::fromStdString(error)));
+        }
+    };
+}
+
+void AlarmsPanel::Load(const AppOptions& o) {
+    QString rules = QString::fromStdString(o.alarmRules);
+    rules.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    rules_->setPlainText(rules);
+    command_->setText(QString::fromStdString(o.alarmCommand));
+    Apply();
+}
+
+void AlarmsPanel::Save(AppOptions& o) const {
+    QStringList lines;
+    for (const QString& line : rules_->toPlainText().split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    }
+    o.alarmRules = lines.join(QLatin1Char(';')).toStdString();
+    o.alarmCommand = command_->text().trimmed().toStdString();
+}
+
+bool AlarmsPanel::Apply() {
+    std::vector<std::string> texts;
+    for (const QString& line : rules_->toPlainText().split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) texts.push_back(line.trimmed().toStdString());
+    }
+    AlarmRulesParse parse = ParseAlarmRules(texts);
+    for (const AlarmRule& rule : parse.rules) {
+        if (rule.latch && parse.error.empty()) {
+            parse.error = "alarm rule \"" + rule.name + ":" + rule.text +
+                          "\": latch (an alarm kept until acknowledged) is not taken yet";
+        }
+    }
+    const bool taken = parse.error.empty();
+    rules_->setStyleSheet(taken ? QString()
+                                : QStringLiteral("QPlainTextEdit { background-color: %1; }")
+                                      .arg(ToQColor(kNotANumberColour).name()));
+    ShowFitted(error_, QString::fromStdString(parse.error));
+    if (!taken) return false;
+    link_.alarms.SetRules(std::move(parse.rules), SystemClock::Shared().Now(), SteadySeconds());
+    const std::string program = command_->text().trimmed().toStdString();
+    program_ = program.empty() ? nullptr : std::make_unique<AlarmCommand>(program);
+    return true;
+}
+
+void AlarmsPanel::AskForNote() {
+    bool given = false;
+    const QString text = QInputDialog::getText(window_, Text("Notatka"),
+                                               Text("Co się stało (zapisane w pliku zdarzeń):"),
+                                               QLineEdit::Normal, QString(), &given);
+    if (!given || text.trimmed().isEmpty()) return;
+    link_.alarms.Mark(EventKind::Note, SystemClock::Shared().Now(), text.trimmed().toStdString());
+}
+
+void AlarmsPanel::Tick() {
+    link_.alarms.Tick(SteadySeconds());
+    if (program_) program_->Reap();
+}
+
+QString AlarmsPanel::AlarmLine(size_t rule) const {
+    const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
+    const AlarmRule& r = evaluator.Rules()[rule];
+    return Text("%1: %2 od %3")
+        .arg(QString::fromStdString(r.name), QString::fromStdString(r.text),
+             QString::fromStdString(
+                 FormatLongTime(FromLocalSeconds(evaluator.OnSince(rule)), regional_)));
+}
+
+QString AlarmsPanel::AlarmNames() const {
+    const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
+    QStringList names;
+    for (size_t i = 0; i < evaluator.Rules().size(); ++i) {
+        if (evaluator.On(i)) names << QString::fromStdString(evaluator.Rules()[i].name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString AlarmsPanel::AlarmLines() const {
+    const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
+    QStringList lines;
+    for (size_t i = 0; i < evaluator.Rules().size(); ++i) {
+        if (evaluator.On(i)) lines << AlarmLine(i);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::array<QString, 4> AlarmsPanel::ChannelAlarms() const {
+    const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
+    std::array<QStringList, 4> lines;
+    for (size_t i = 0; i < evaluator.Rules().size(); ++i) {
+        const AlarmRule& rule = evaluator.Rules()[i];
+        if (evaluator.On(i) && rule.kind != AlarmRule::Kind::Silence) {
+            lines[static_cast<size_t>(rule.channel)] << AlarmLine(i);
+        }
+    }
+    std::array<QString, 4> texts;
+    for (size_t c = 0; c < 4; ++c) texts[c] = lines[c].join(QLatin1Char('\n'));
+    return texts;
+}
+
+}  // namespace quorvel
