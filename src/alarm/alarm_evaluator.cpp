@@ -35,6 +35,11 @@ void AlarmEvaluator::Start(double time, double clock) {
     lastClock_ = clock;
 }
 
+void AlarmEvaluator::Hold(double clock) {
+    if (lastTime_) *lastTime_ += clock - lastClock_;
+    lastClock_ = clock;
+}
+
 void AlarmEvaluator::Tick(double clock, std::vector<AlarmChange>& changes) {
     if (!lastTime_) return;
     for (size_t i = 0; i < rules_.size(); ++i) {

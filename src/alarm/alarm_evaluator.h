@@ -50,6 +50,9 @@ class AlarmEvaluator {
                   std::vector<AlarmChange>& changes);
     // The silence clock at `clock` without a measurement: silences that begin.
     void Tick(double clock, std::vector<AlarmChange>& changes);
+    // No link to be silent (the user disconnected, or has not connected yet): the time until
+    // `clock` is not silence, and counting starts again from there.
+    void Hold(double clock);
 
   private:
     struct State {

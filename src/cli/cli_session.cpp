@@ -90,7 +90,8 @@ void CliSession::Serve(SteadyClock::time_point deadline, const std::function<boo
         loop_.RunUntil(std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(20)));
         SilenceAfterReconnect();
         TellPublishing();
-        link_->alarms.Tick(SteadySeconds());
+        link_->alarms.Tick(SteadySeconds(),
+                           link_->state.Connected || link_->connection.WaitingForPort());
         if (command_) command_->Reap();
         if (notes_) {
             for (std::string& note : notes_->Take()) {

@@ -39,8 +39,12 @@ void AlarmWatch::Measured(const MeasurementSet& m, double clock) {
     }
 }
 
-void AlarmWatch::Tick(double clock) {
+void AlarmWatch::Tick(double clock, bool linked) {
     if (evaluator_.Rules().empty()) return;
+    if (!linked) {
+        evaluator_.Hold(clock);
+        return;
+    }
     changes_.clear();
     evaluator_.Tick(clock, changes_);
     for (const AlarmChange& change : changes_) {

@@ -38,8 +38,9 @@ class AlarmWatch {
 
     // A measurement, arrived at `clock`, after the recorder has made its record.
     void Measured(const MeasurementSet& m, double clock);
-    // The steady clock between measurements: silences that begin.
-    void Tick(double clock);
+    // The steady clock between measurements: silences that begin while `linked` (connected,
+    // or waiting for a lost port); without a link no silence is counted.
+    void Tick(double clock, bool linked);
     // An event of the front end or of the link at `when` (a note, the recording's start).
     void Mark(EventKind kind, const LocalDateTime& when, std::string text);
 

@@ -144,6 +144,15 @@ TEST(AlarmEvaluator, SilenceSeenWithoutAMeasurement) {
     EXPECT_FALSE(changes[1].on);
     EXPECT_EQ(changes[1].time, 1010.5);
     EXPECT_TRUE(std::isnan(changes[1].value));
+
+    // Without a link nothing is silence: counting starts again when it comes back.
+    evaluator.Hold(100);
+    evaluator.Hold(160);
+    evaluator.Tick(161.9, changes);
+    EXPECT_EQ(changes.size(), 2u);
+    evaluator.Tick(162, changes);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[2].time, 1010.5 + (160 - 60.5) + 2);
 }
 
 }  // namespace

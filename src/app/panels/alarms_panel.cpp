@@ -112,7 +112,7 @@ void AlarmsPanel::AskForNote() {
 }
 
 void AlarmsPanel::Tick() {
-    link_.alarms.Tick(SteadySeconds());
+    link_.alarms.Tick(SteadySeconds(), link_.state.Connected || link_.connection.WaitingForPort());
     if (program_) program_->Reap();
 }
 
