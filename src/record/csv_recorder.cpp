@@ -140,10 +140,11 @@ void CsvRecorder::CountLost(uint64_t records) {
 
 void CsvRecorder::RecordEvent(const RecordingEvent& event) {
     if (!recordingActive_) return;
-    eventsFile_ = EventsFileName(baseName_, extension_);
     const std::string line =
         FormatEventLine(event, {options_.saveMsec, options_.decimals}, regional_);
-    if (!eventsWriter_.Record(eventsFile_, line, event.when)) CountLost(1);
+    if (!eventsWriter_.Record(EventsFileName(baseName_, extension_), line, event.when)) {
+        CountLost(1);
+    }
 }
 
 void CsvRecorder::TakeWriterEvents() {

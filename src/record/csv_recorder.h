@@ -112,9 +112,8 @@ class CsvRecorder final : public MeasurementRecorder {
     // the same writer's terms as the records: its date and time as the records write them. A
     // line the queue cannot take is counted with the lost records.
     void RecordEvent(const RecordingEvent& event);
-    // The counter and the time of the last record, as its line carries them.
+    // The counter of the last record, as its line carries it.
     uint32_t LastCounter() const { return lastCounter_; }
-    const std::string& EventsFile() const { return eventsFile_; }
 
     // Handlers of the recorder's controls.
     RecorderCaptions save_buttonClick();
@@ -185,7 +184,6 @@ class CsvRecorder final : public MeasurementRecorder {
     std::string recordLine_;
     RecordWriter writer_;
     RecordWriter eventsWriter_;  // the events file beside the recording
-    std::string eventsFile_;
     uint32_t lastCounter_ = 0;
 
     std::string fileName_;

@@ -49,7 +49,6 @@ class PublishPanel final : public QObject {
     void Tick();
     // The end of the program: what waits is sent first (SendBacklog), then "offline".
     void Finish();
-    bool Publishing() const { return link_.publishing != nullptr; }
     QString StateText() const;
 
   signals:
