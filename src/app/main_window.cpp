@@ -202,15 +202,13 @@ void TFMain::ShowData() {
     status_->ShowSilence(silence);
     // A number only while measurements come: never the last one of a link that is gone.
     const bool coming = linked && !watch_.Silent();
+    const AlarmsPanel::AlarmsNow alarms = alarms_->Now();
     readouts_->Paint(coming ? &link_->measurements : nullptr, view_->Decimals(), params_.Units(),
-                     silence, alarms_->ChannelAlarms());
-    status_->ShowAlarms(alarms_->AlarmNames(), alarms_->AlarmLines());
-    if (!linked ||
-        (!readouts_->Frame()->isVisibleTo(this) && !chart_->Frame()->isVisibleTo(this))) {
-        return;
-    }
+                     silence, alarms.channels);
+    status_->ShowAlarms(alarms.names, alarms.lines);
+    const bool shown = readouts_->Frame()->isVisibleTo(this) || chart_->Frame()->isVisibleTo(this);
     // The points came with the measurements; the refresh only moves the window on.
-    chart_->Chart().SlideTo(t, view_->ChartWindowSeconds());
+    if (linked && shown) chart_->Chart().SlideTo(t, view_->ChartWindowSeconds());
 }
 
 void TFMain::DataFreqTimerTimer() {

@@ -34,8 +34,11 @@ class AlarmCommand {
 
 // The arguments of an alarm's event: EVENT NAME VALUE TIME, VALUE and TIME as the recording
 // writes them (the date and the time joined by a space).
-std::vector<std::string> AlarmCommandArguments(const RecordingEvent& event,
-                                               const EventLineFormat& format,
-                                               const RegionalSettings& regional);
+inline std::vector<std::string> AlarmCommandArguments(const RecordingEvent& event,
+                                                      const EventLineFormat& format,
+                                                      const RegionalSettings& regional) {
+    return {EventToken(event.kind), event.name, EventValueText(event, format, regional),
+            EventTimeText(event.when, format, regional)};
+}
 
 }  // namespace quorvel

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "control/alarm_command.h"
-
 namespace quorvel {
 
 void AlarmWatch::SetRules(std::vector<AlarmRule> rules, const LocalDateTime& now, double clock) {
@@ -32,11 +30,7 @@ void AlarmWatch::Measured(const MeasurementSet& m, double clock) {
                         {AsRecorded(m.Ch1, decimals), AsRecorded(m.Ch2, decimals),
                          AsRecorded(m.Fx1, decimals), AsRecorded(m.Fx2, decimals)},
                         changes_);
-    for (const AlarmChange& change : changes_) {
-        Tell(
-            change, change.byMeasurement ? when : FromLocalSeconds(change.time),
-            change.byMeasurement ? std::optional<uint32_t>(recorder_.LastCounter()) : std::nullopt);
-    }
+    for (const AlarmChange& change : changes_) Tell(change, when);
 }
 
 void AlarmWatch::Tick(double clock, bool linked) {
@@ -47,18 +41,16 @@ void AlarmWatch::Tick(double clock, bool linked) {
     }
     changes_.clear();
     evaluator_.Tick(clock, changes_);
-    for (const AlarmChange& change : changes_) {
-        Tell(change, FromLocalSeconds(change.time), std::nullopt);
-    }
+    for (const AlarmChange& change : changes_) Tell(change, {});
 }
 
-void AlarmWatch::Tell(const AlarmChange& change, const LocalDateTime& when,
-                      std::optional<uint32_t> counter) {
+void AlarmWatch::Tell(const AlarmChange& change, const LocalDateTime& measured) {
     const AlarmRule& rule = evaluator_.Rules()[change.rule];
     RecordingEvent event;
     event.kind = change.on ? EventKind::AlarmOn : EventKind::AlarmOff;
-    event.when = when;
-    event.counter = counter;
+    // A change without a measurement (a silence seen) has its own time and no record.
+    event.when = change.byMeasurement ? measured : FromLocalSeconds(change.time);
+    if (change.byMeasurement) event.counter = recorder_.LastCounter();
     event.name = rule.name;
     if (!std::isnan(change.value)) event.value = change.value;
     event.text = AlarmEventText(rule, change.on);
@@ -67,7 +59,8 @@ void AlarmWatch::Tell(const AlarmChange& change, const LocalDateTime& when,
         const std::optional<uint64_t> seq =
             change.byMeasurement ? std::optional(publishing_->Measurements()) : std::nullopt;
         publishing_->Publisher().Publish(
-            "alarm/" + rule.name, AlarmJson(change.on, when, seq, event.value, rule.text), true);
+            "alarm/" + rule.name, AlarmJson(change.on, event.when, seq, event.value, rule.text),
+            true);
     }
     Write(event, &change);
 }
@@ -91,13 +84,6 @@ void AlarmWatch::Mark(EventKind kind, const LocalDateTime& when, std::string tex
     event.when = when;
     event.text = std::move(text);
     Write(event, nullptr);
-}
-
-std::vector<std::string> AlarmCommandArguments(const RecordingEvent& event,
-                                               const EventLineFormat& format,
-                                               const RegionalSettings& regional) {
-    return {EventToken(event.kind), event.name, EventValueText(event, format, regional),
-            EventTimeText(event.when, format, regional)};
 }
 
 std::string AlarmEventText(const AlarmRule& rule, bool on) {

@@ -48,8 +48,9 @@ class AlarmWatch {
     std::function<void(const RecordingEvent& event, const AlarmChange* change)> OnEvent;
 
   private:
-    void Tell(const AlarmChange& change, const LocalDateTime& when,
-              std::optional<uint32_t> counter);
+    // A change of an alarm's state, caused by the measurement of time `measured` when it was
+    // caused by one.
+    void Tell(const AlarmChange& change, const LocalDateTime& measured);
 
     // The event to the events file, the broker and OnEvent.
     void Write(const RecordingEvent& event, const AlarmChange* change);

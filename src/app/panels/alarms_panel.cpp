@@ -125,36 +125,24 @@ QString AlarmsPanel::AlarmLine(size_t rule) const {
                  FormatLongTime(FromLocalSeconds(evaluator.OnSince(rule)), regional_)));
 }
 
-QString AlarmsPanel::AlarmNames() const {
+AlarmsPanel::AlarmsNow AlarmsPanel::Now() const {
     const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
     QStringList names;
-    for (size_t i = 0; i < evaluator.Rules().size(); ++i) {
-        if (evaluator.On(i)) names << QString::fromStdString(evaluator.Rules()[i].name);
-    }
-    return names.join(QStringLiteral(", "));
-}
-
-QString AlarmsPanel::AlarmLines() const {
-    const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
     QStringList lines;
+    std::array<QStringList, 4> channelLines;
     for (size_t i = 0; i < evaluator.Rules().size(); ++i) {
-        if (evaluator.On(i)) lines << AlarmLine(i);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-std::array<QString, 4> AlarmsPanel::ChannelAlarms() const {
-    const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
-    std::array<QStringList, 4> lines;
-    for (size_t i = 0; i < evaluator.Rules().size(); ++i) {
+        if (!evaluator.On(i)) continue;
         const AlarmRule& rule = evaluator.Rules()[i];
-        if (evaluator.On(i) && rule.kind != AlarmRule::Kind::Silence) {
-            lines[static_cast<size_t>(rule.channel)] << AlarmLine(i);
+        const QString line = AlarmLine(i);
+        names << QString::fromStdString(rule.name);
+        lines << line;
+        if (rule.kind != AlarmRule::Kind::Silence) {
+            channelLines[static_cast<size_t>(rule.channel)] << line;
         }
     }
-    std::array<QString, 4> texts;
-    for (size_t c = 0; c < 4; ++c) texts[c] = lines[c].join(QLatin1Char('\n'));
-    return texts;
+    AlarmsNow now{names.join(QStringLiteral(", ")), lines.join(QLatin1Char('\n')), {}};
+    for (size_t c = 0; c < 4; ++c) now.channels[c] = channelLines[c].join(QLatin1Char('\n'));
+    return now;
 }
 
 }  // namespace quorvel

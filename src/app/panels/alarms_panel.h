@@ -34,11 +34,14 @@ class AlarmsPanel final : public QObject, public OptionsPanel {
     void AskForNote();
     // Once a second: silences that begin, and the alarm programs that have ended let go.
     void Tick();
-    // The rules in alarm, for the status bar: their names, and a line each for its hint.
-    QString AlarmNames() const;
-    QString AlarmLines() const;
-    // The rules in alarm on each channel, a line each ("gorąco: in1>12.5 od 08:00:02").
-    std::array<QString, 4> ChannelAlarms() const;
+    // The rules in alarm now: their names and a line each ("gorąco: in1>12.5 od 08:00:02")
+    // for the status bar, and each channel's lines for its readout.
+    struct AlarmsNow {
+        QString names;
+        QString lines;
+        std::array<QString, 4> channels;
+    };
+    AlarmsNow Now() const;
 
   private:
     QString AlarmLine(size_t rule) const;
