@@ -115,7 +115,7 @@ bool CliSession::StartPublishing(const CliOptions& o) {
     options.target = *target;
     options.target.caFile = o.publishCa;
     options.queueMessages = o.publishQueue;
-    link_->publishing = std::make_unique<LinkPublishing>(options);
+    link_->StartPublishing(options, clock_.Now());
     TellPublishing();
     return true;
 }

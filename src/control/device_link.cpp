@@ -40,6 +40,11 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     });
 }
 
+void DeviceLink::StartPublishing(MqttPublisher::Options options, const LocalDateTime& now) {
+    publishing = std::make_unique<LinkPublishing>(std::move(options));
+    alarms.Announce(now);
+}
+
 void DeviceLink::RecordMeasurement(const MeasurementSet& m) {
     ++measurementCount_;
     consumers.Deliver(m);

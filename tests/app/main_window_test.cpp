@@ -415,6 +415,27 @@ TEST_F(MainWindowTest, ClosingWaitsForWhatASlowBrokerHasNotTaken) {
     for (const QString& error : errors) EXPECT_FALSE(error.contains(QStringLiteral("MQTT")));
 }
 
+// The window takes its rules before it starts publishing: each rule's state is still at the
+// broker, retained, from the start.
+TEST_F(MainWindowTest, AlarmStatesAtTheBrokerFromTheStart) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    window.reset();
+    QFile config(dir.filePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[Options]\r\nPublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" +
+                 QByteArray::number(broker.Port()) +
+                 "/lab/a\r\nAlarmRules=goraco:in1>2;cisza:silence>30\r\n");
+    config.close();
+    OpenWindow();
+    TestSubscriber subscriber(broker.Port(), "lab/a/alarm/#");
+    ASSERT_TRUE(subscriber.WaitFor("lab/a/alarm/goraco", 1, 10));
+    ASSERT_TRUE(subscriber.WaitFor("lab/a/alarm/cisza", 1, 10));
+    EXPECT_TRUE(subscriber.Messages().front().retained);
+    EXPECT_EQ(subscriber.Payloads("lab/a/alarm/goraco").front().rfind(R"({"state":"normal",)", 0),
+              0u);
+}
+
 TEST_F(MainWindowTest, PublishedMessagesLostShowInTheStatusBar) {
     window.reset();
     QFile config(dir.filePath("config.ini"));

@@ -200,7 +200,7 @@ void PublishPanel::Restart() {
     MqttPublisher::Options options;
     options.target = *target;
     options.queueMessages = queueMessages_;
-    link_.publishing = std::make_unique<LinkPublishing>(options);
+    link_.StartPublishing(options, SystemClock::Shared().Now());
     Tick();
 }
 
