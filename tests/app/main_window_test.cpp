@@ -431,9 +431,14 @@ TEST_F(MainWindowTest, AlarmStatesAtTheBrokerFromTheStart) {
     TestSubscriber subscriber(broker.Port(), "lab/a/alarm/#");
     ASSERT_TRUE(subscriber.WaitFor("lab/a/alarm/goraco", 1, 10));
     ASSERT_TRUE(subscriber.WaitFor("lab/a/alarm/cisza", 1, 10));
-    EXPECT_TRUE(subscriber.Messages().front().retained);
     EXPECT_EQ(subscriber.Payloads("lab/a/alarm/goraco").front().rfind(R"({"state":"normal",)", 0),
               0u);
+    // The first subscriber may have come before the states and seen them live; one that comes
+    // after them must be given both, kept by the broker.
+    TestSubscriber later(broker.Port(), "lab/a/alarm/#", "later");
+    ASSERT_TRUE(later.WaitFor("lab/a/alarm/goraco", 1, 10));
+    ASSERT_TRUE(later.WaitFor("lab/a/alarm/cisza", 1, 10));
+    for (const auto& message : later.Messages()) EXPECT_TRUE(message.retained) << message.topic;
 }
 
 TEST_F(MainWindowTest, PublishedMessagesLostShowInTheStatusBar) {
