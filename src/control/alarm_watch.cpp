@@ -6,6 +6,7 @@ namespace quorvel {
 
 void AlarmWatch::SetRules(std::vector<AlarmRule> rules, const LocalDateTime& now, double clock) {
     evaluator_ = AlarmEvaluator(std::move(rules));
+    latched_.assign(evaluator_.Rules().size(), std::nullopt);
     evaluator_.Start(LocalSeconds(now), clock);
     Announce(now);
 }
@@ -54,6 +55,7 @@ void AlarmWatch::Tell(const AlarmChange& change, const LocalDateTime& measured) 
     event.name = rule.name;
     if (!std::isnan(change.value)) event.value = change.value;
     event.text = AlarmEventText(rule, change.on);
+    if (change.on && rule.latch && !latched_[change.rule]) latched_[change.rule] = change.time;
     if (publishing_) {
         // Before the measurement's own message: the number it is about to take.
         const std::optional<uint64_t> seq =
@@ -84,6 +86,27 @@ void AlarmWatch::Mark(EventKind kind, const LocalDateTime& when, std::string tex
     event.when = when;
     event.text = std::move(text);
     Write(event, nullptr);
+}
+
+bool AlarmWatch::AnyLatched() const {
+    for (const std::optional<double>& since : latched_) {
+        if (since) return true;
+    }
+    return false;
+}
+
+void AlarmWatch::Acknowledge(const LocalDateTime& when) {
+    for (size_t i = 0; i < latched_.size(); ++i) {
+        if (!latched_[i]) continue;
+        latched_[i].reset();
+        const AlarmRule& rule = evaluator_.Rules()[i];
+        RecordingEvent event;
+        event.kind = EventKind::Ack;
+        event.when = when;
+        event.name = rule.name;
+        event.text = (evaluator_.On(i) ? "potwierdzono, trwa: " : "potwierdzono: ") + rule.text;
+        Write(event, nullptr);
+    }
 }
 
 std::string AlarmEventText(const AlarmRule& rule, bool on) {

@@ -44,6 +44,16 @@ class AlarmWatch {
     // An event of the front end or of the link at `when` (a note, the recording's start).
     void Mark(EventKind kind, const LocalDateTime& when, std::string text);
 
+    // A rule to be shown in alarm: on, or latched (it began and has not been acknowledged,
+    // whether or not it has ended since); since when (local seconds).
+    bool Raised(size_t rule) const { return evaluator_.On(rule) || latched_[rule].has_value(); }
+    double RaisedSince(size_t rule) const {
+        return latched_[rule] ? *latched_[rule] : evaluator_.OnSince(rule);
+    }
+    bool AnyLatched() const;
+    // "Potwierdź": each latched rule lets go, with an ack event at `when`.
+    void Acknowledge(const LocalDateTime& when);
+
     // Each event as it is written; `change` for an alarm's beginning or end.
     std::function<void(const RecordingEvent& event, const AlarmChange* change)> OnEvent;
 
@@ -59,6 +69,7 @@ class AlarmWatch {
     const std::unique_ptr<LinkPublishing>& publishing_;
     AlarmEvaluator evaluator_{{}};
     std::vector<AlarmChange> changes_;
+    std::vector<std::optional<double>> latched_;  // since when, for each latched rule
 };
 
 // An alarm's event text: "in1 > 12.5 od 2 s" ... in the recording's language.

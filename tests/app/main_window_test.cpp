@@ -699,21 +699,36 @@ TEST_F(ScriptedModuleTest, AnAlarmFromThePanel) {
     rules->setPlainText(QStringLiteral("gorąco:in1>2"));
     Find<QPushButton>("AlarmApply")->click();
     EXPECT_TRUE(Find<QLabel>("AlarmError")->text().contains(QStringLiteral("\"gorąco:in1>2\"")));
-    rules->setPlainText(QStringLiteral("goraco:in1>2,hysteresis=0.5\n\ncisza:silence>30"));
+    rules->setPlainText(
+        QStringLiteral("goraco:in1>2,hysteresis=0.5\n\ncisza:silence>30\nmroz:in2<-1,latch"));
     Find<QPushButton>("AlarmApply")->click();
     EXPECT_TRUE(Find<QLabel>("AlarmError")->text().isEmpty());
     Find<QPushButton>("save_button")->click();
     auto* readout = Find<QLineEdit>("AdcMeasure1");
+    auto* latched = Find<QLineEdit>("AdcMeasure2");
+    auto* ack = Find<QPushButton>("AlarmAck");
     const QString red = QStringLiteral("background-color: ") + QColor(203, 29, 33).name();
     Answer(MakeMeasurementFrame(1.5f, 0, 0, 0, 0, 0));
     Answer(MakeMeasurementFrame(3.0f, 0, 0, 0, 0, 0));
     ASSERT_TRUE(Wait([&] { return readout->styleSheet().contains(red); }));
     EXPECT_TRUE(readout->toolTip().startsWith(QStringLiteral("goraco: in1>2,hysteresis=0.5 od ")))
         << readout->toolTip().toStdString();
-    EXPECT_FALSE(Find<QLineEdit>("AdcMeasure2")->styleSheet().contains(red));
+    EXPECT_FALSE(latched->styleSheet().contains(red));
     EXPECT_EQ(Find<QLabel>("AlarmStatus")->text(), QStringLiteral("Alarm: goraco"));
-    Answer(MakeMeasurementFrame(1.0f, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(ack->isEnabled());
+    // A latched alarm stays red after its value is back, until it is acknowledged.
+    Answer(MakeMeasurementFrame(1.0f, -2.0f, 0, 0, 0, 0));
     ASSERT_TRUE(Wait([&] { return !readout->styleSheet().contains(red); }));
+    Answer(MakeMeasurementFrame(1.0f, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(Wait([&] {
+        return latched->toolTip().endsWith(QStringLiteral(", do potwierdzenia"));
+    })) << latched->toolTip().toStdString();
+    EXPECT_TRUE(latched->styleSheet().contains(red));
+    EXPECT_EQ(Find<QLabel>("AlarmStatus")->text(), QStringLiteral("Alarm: mroz"));
+    ASSERT_TRUE(ack->isEnabled());
+    ack->click();
+    EXPECT_FALSE(ack->isEnabled());
+    ASSERT_TRUE(Wait([&] { return !latched->styleSheet().contains(red); }));
     EXPECT_FALSE(Find<QLabel>("AlarmStatus")->isVisibleTo(window.get()));
     Find<QPushButton>("save_button")->click();
     ASSERT_TRUE(window->Link().recorder.WaitForWriter(std::chrono::seconds(10)));
@@ -723,13 +738,16 @@ TEST_F(ScriptedModuleTest, AnAlarmFromThePanel) {
     EXPECT_TRUE(lines.contains(";record-start;;;")) << lines.constData();
     EXPECT_TRUE(lines.contains(";1;alarm-on;goraco;3,00;")) << lines.constData();
     EXPECT_TRUE(lines.contains(";2;alarm-off;goraco;1,00;")) << lines.constData();
+    EXPECT_TRUE(lines.contains(";2;alarm-on;mroz;-2,00;")) << lines.constData();
+    EXPECT_TRUE(lines.contains(";3;alarm-off;mroz;0,00;")) << lines.constData();
+    EXPECT_TRUE(lines.contains(";ack;mroz;;potwierdzono: in2<-1,latch;")) << lines.constData();
     EXPECT_TRUE(lines.contains(";record-stop;;;")) << lines.constData();
     // Kept in the settings, a rule a line, and taken again at the next start.
     window.reset();
     QFile config(dir.filePath("config.ini"));
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(
-        config.readAll().contains("AlarmRules=goraco:in1>2,hysteresis=0.5;cisza:silence>30\r\n"));
+    EXPECT_TRUE(config.readAll().contains(
+        "AlarmRules=goraco:in1>2,hysteresis=0.5;cisza:silence>30;mroz:in2<-1,latch\r\n"));
 }
 
 TEST_F(ScriptedModuleTest, AnswersAreShownWholeAndWrittenBackUnchanged) {

@@ -27,7 +27,8 @@ AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettin
                        "cisza:silence>5"));
     rules_->setToolTip(
         Text("NAZWA:KANAŁ>GRANICA albo NAZWA:KANAŁ<GRANICA (kanał in1, in2, fx1, fx2), potem "
-             ",hysteresis=H ,delay=S ,clear-delay=S; albo NAZWA:silence>S. Liczby z kropką."));
+             ",hysteresis=H ,delay=S ,clear-delay=S ,latch (trwa do potwierdzenia); albo "
+             "NAZWA:silence>S. Liczby z kropką."));
     error_ = Make<QLabel>(frame_, "AlarmError", 8, 174, 217, 58);
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -40,6 +41,11 @@ AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettin
     QPushButton* apply = Button(frame_, "AlarmApply", "Zastosuj",
                                 "Obserwuj pomiary według tych reguł", 8, 284, 217, 30);
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+    ack_ = Button(frame_, "AlarmAck", "Potwierdź",
+                  "Potwierdź alarmy z opcją latch: zgasną, gdy wartości wrócą", 8, 318, 217, 30);
+    ack_->setEnabled(false);
+    connect(ack_, &QPushButton::clicked, this,
+            [this] { link_.alarms.Acknowledge(SystemClock::Shared().Now()); });
     QPushButton* note = Button(frame_, "NoteButton", "Notatka... (Ctrl+N)",
                                "Zapisz notatkę w pliku zdarzeń obok zapisu", 8, 352, 217, 35);
     connect(note, &QPushButton::clicked, this, [this] { AskForNote(); });
@@ -48,6 +54,7 @@ AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettin
 
     // The program is the window's; the events file and the broker are the link's.
     link_.alarms.OnEvent = [this](const RecordingEvent& event, const AlarmChange* change) {
+        ack_->setEnabled(link_.alarms.AnyLatched());
         if (change == nullptr || !program_) return;
         const RecorderOptions& o = link_.recorder.Options();
         std::string error;
@@ -84,12 +91,6 @@ bool AlarmsPanel::Apply() {
         if (!line.trimmed().isEmpty()) texts.push_back(line.trimmed().toStdString());
     }
     AlarmRulesParse parse = ParseAlarmRules(texts);
-    for (const AlarmRule& rule : parse.rules) {
-        if (rule.latch && parse.error.empty()) {
-            parse.error = "alarm rule \"" + rule.name + ":" + rule.text +
-                          "\": latch (an alarm kept until acknowledged) is not taken yet";
-        }
-    }
     const bool taken = parse.error.empty();
     rules_->setStyleSheet(taken ? QString()
                                 : QStringLiteral("QPlainTextEdit { background-color: %1; }")
@@ -97,6 +98,7 @@ bool AlarmsPanel::Apply() {
     ShowFitted(error_, QString::fromStdString(parse.error));
     if (!taken) return false;
     link_.alarms.SetRules(std::move(parse.rules), SystemClock::Shared().Now(), SteadySeconds());
+    ack_->setEnabled(false);
     const std::string program = command_->text().trimmed().toStdString();
     program_ = program.empty() ? nullptr : std::make_unique<AlarmCommand>(program);
     return true;
@@ -117,12 +119,13 @@ void AlarmsPanel::Tick() {
 }
 
 QString AlarmsPanel::AlarmLine(size_t rule) const {
-    const AlarmEvaluator& evaluator = link_.alarms.Evaluator();
-    const AlarmRule& r = evaluator.Rules()[rule];
-    return Text("%1: %2 od %3")
-        .arg(QString::fromStdString(r.name), QString::fromStdString(r.text),
-             QString::fromStdString(
-                 FormatLongTime(FromLocalSeconds(evaluator.OnSince(rule)), regional_)));
+    const AlarmWatch& alarms = link_.alarms;
+    const AlarmRule& r = alarms.Evaluator().Rules()[rule];
+    const QString since = QString::fromStdString(
+        FormatLongTime(FromLocalSeconds(alarms.RaisedSince(rule)), regional_));
+    return (alarms.Evaluator().On(rule) ? Text("%1: %2 od %3")
+                                        : Text("%1: %2 od %3, do potwierdzenia"))
+        .arg(QString::fromStdString(r.name), QString::fromStdString(r.text), since);
 }
 
 AlarmsPanel::AlarmsNow AlarmsPanel::Now() const {
@@ -131,7 +134,7 @@ AlarmsPanel::AlarmsNow AlarmsPanel::Now() const {
     QStringList lines;
     std::array<QStringList, 4> channelLines;
     for (size_t i = 0; i < evaluator.Rules().size(); ++i) {
-        if (!evaluator.On(i)) continue;
+        if (!link_.alarms.Raised(i)) continue;
         const AlarmRule& rule = evaluator.Rules()[i];
         const QString line = AlarmLine(i);
         names << QString::fromStdString(rule.name);

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace quorvel {
@@ -53,6 +54,7 @@ class AlarmsPanel final : public QObject, public OptionsPanel {
     QPlainTextEdit* rules_ = nullptr;
     QLabel* error_ = nullptr;
     QLineEdit* command_ = nullptr;
+    QPushButton* ack_ = nullptr;
     std::unique_ptr<AlarmCommand> program_;
 };
 
