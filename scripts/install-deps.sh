@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-14 libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
+    qt6-multimedia-dev
     fonts-dejavu-core fonts-liberation2 fonts-wine
     libmosquitto-dev mosquitto mosquitto-clients openssl
     "$@"

@@ -206,6 +206,7 @@ void TFMain::ShowData() {
     readouts_->Paint(coming ? &link_->measurements : nullptr, view_->Decimals(), params_.Units(),
                      silence, alarms.channels);
     status_->ShowAlarms(alarms.names, alarms.lines);
+    alarms_->Ring(!alarms.names.isEmpty());
     const bool shown = readouts_->Frame()->isVisibleTo(this) || chart_->Frame()->isVisibleTo(this);
     // The points came with the measurements; the refresh only moves the window on.
     if (linked && shown) chart_->Chart().SlideTo(t, view_->ChartWindowSeconds());

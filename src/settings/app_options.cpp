@@ -135,6 +135,7 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     if (o.publishQueue < 1) o.publishQueue = defaults.publishQueue;
     o.alarmRules = r.Text("AlarmRules", defaults.alarmRules);
     o.alarmCommand = r.Text("AlarmCommand", defaults.alarmCommand);
+    o.alarmSound = r.Flag("AlarmSound", defaults.alarmSound);
     return true;
 }
 
@@ -183,6 +184,7 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     w.Integer("PublishQueue", o.publishQueue);
     w.Text("AlarmRules", o.alarmRules);
     w.Text("AlarmCommand", o.alarmCommand);
+    w.Flag("AlarmSound", o.alarmSound);
     return w.Commit();
 }
 

@@ -50,9 +50,10 @@ struct AppOptions {
     int32_t publishQueue = 400000;  // PublishQueue: messages that may wait for the broker
     // Alarms, after PublishQueue: AlarmRules, the rules as quorvel-cli --alarm takes them,
     // separated by ";" (no rule has one); AlarmCommand, the program run at each beginning
-    // and end.
+    // and end; AlarmSound, whether a raised alarm is heard.
     std::string alarmRules;
     std::string alarmCommand;
+    bool alarmSound = true;
 };
 
 // The options of a new file, the chart limits in the user's number format.

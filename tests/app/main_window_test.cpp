@@ -730,6 +730,10 @@ TEST_F(ScriptedModuleTest, AnAlarmFromThePanel) {
     EXPECT_FALSE(ack->isEnabled());
     ASSERT_TRUE(Wait([&] { return !latched->styleSheet().contains(red); }));
     EXPECT_FALSE(Find<QLabel>("AlarmStatus")->isVisibleTo(window.get()));
+    // The sound is built into the program, on every system (a static build too).
+    QFile sound(QStringLiteral(":/sounds/alarm.wav"));
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sound.read(4) == "RIFF");
     Find<QPushButton>("save_button")->click();
     ASSERT_TRUE(window->Link().recorder.WaitForWriter(std::chrono::seconds(10)));
     QFile events(QStringLiteral("pomiary.events.csv"));

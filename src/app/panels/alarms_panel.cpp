@@ -1,5 +1,6 @@
 #include "app/panels/alarms_panel.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QInputDialog>
 #include <QLabel>
@@ -49,6 +50,8 @@ AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettin
     QPushButton* note = Button(frame_, "NoteButton", "Notatka... (Ctrl+N)",
                                "Zapisz notatkę w pliku zdarzeń obok zapisu", 8, 352, 217, 35);
     connect(note, &QPushButton::clicked, this, [this] { AskForNote(); });
+    sound_ = Check(frame_, "AlarmSoundOn", "Dźwięk, gdy trwa alarm", 8, 396, 217);
+    sound_->setToolTip(Text("Trzy sygnały co dwie sekundy, dopóki jakiś alarm trwa"));
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), window);
     connect(shortcut, &QShortcut::activated, this, [this] { AskForNote(); });
 
@@ -73,6 +76,7 @@ void AlarmsPanel::Load(const AppOptions& o) {
     rules.replace(QLatin1Char(';'), QLatin1Char('\n'));
     rules_->setPlainText(rules);
     command_->setText(QString::fromStdString(o.alarmCommand));
+    sound_->setChecked(o.alarmSound);
     Apply();
 }
 
@@ -83,6 +87,7 @@ void AlarmsPanel::Save(AppOptions& o) const {
     }
     o.alarmRules = lines.join(QLatin1Char(';')).toStdString();
     o.alarmCommand = command_->text().trimmed().toStdString();
+    o.alarmSound = sound_->isChecked();
 }
 
 bool AlarmsPanel::Apply() {
@@ -116,6 +121,10 @@ void AlarmsPanel::AskForNote() {
 void AlarmsPanel::Tick() {
     link_.alarms.Tick(SteadySeconds(), link_.state.Connected || link_.connection.WaitingForPort());
     if (program_) program_->Reap();
+}
+
+void AlarmsPanel::Ring(bool raised) {
+    ringer_.Ring(raised && sound_->isChecked());
 }
 
 QString AlarmsPanel::AlarmLine(size_t rule) const {

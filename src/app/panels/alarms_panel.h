@@ -6,10 +6,12 @@
 #include <array>
 #include <memory>
 
+#include "app/alarm_sound.h"
 #include "app/panels/options_panel.h"
 #include "control/alarm_command.h"
 #include "control/device_link.h"
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -43,6 +45,9 @@ class AlarmsPanel final : public QObject, public OptionsPanel {
         std::array<QString, 4> channels;
     };
     AlarmsNow Now() const;
+    // The sound while any alarm is `raised`, unless the user switched it off.
+    void Ring(bool raised);
+    bool Ringing() const { return ringer_.Ringing(); }
 
   private:
     QString AlarmLine(size_t rule) const;
@@ -55,6 +60,8 @@ class AlarmsPanel final : public QObject, public OptionsPanel {
     QLabel* error_ = nullptr;
     QLineEdit* command_ = nullptr;
     QPushButton* ack_ = nullptr;
+    QCheckBox* sound_ = nullptr;
+    AlarmSound ringer_;
     std::unique_ptr<AlarmCommand> program_;
 };
 
