@@ -96,6 +96,8 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
     connect(recording_, &RecordingPanel::OpenRecording, viewers_, &WindowViewers::Open);
     connect(&more_->Publishing(), &PublishPanel::StatusChanged, status_,
             &WindowStatusBar::ShowPublishing);
+    connect(alarms_, &AlarmsPanel::RulesTaken, chart_, &ChartPanel::ShowRules);
+    connect(alarms_, &AlarmsPanel::EventWritten, chart_, &ChartPanel::ShowEvent);
     connect(view_, &ViewPanel::ShownChanged, this, &TFMain::ShowChannel);
     connect(view_, &ViewPanel::SlotChanged, readouts_, &ReadoutPanel::Place);
     connect(view_, &ViewPanel::BannerToggled, this, &TFMain::LayOut);

@@ -20,12 +20,14 @@ void TrendChart::AddPoints(double x, const std::array<float, kLines>& values) {
     store_.Append(x, values);
     store_.DropChunksBefore(x - kHistorySeconds);
     renderer_.DropBreaksBefore(store_.X(0));
+    renderer_.marks.DropBefore(store_.X(0));
     viewport_.SetHistory(store_.X(0), x);
 }
 
 void TrendChart::ClearPoints() {
     store_.Clear();
     renderer_.ClearBreaks();
+    renderer_.marks.ClearEvents();
     viewport_.ClearHistory();
     update();
 }

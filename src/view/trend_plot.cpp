@@ -160,6 +160,14 @@ bool TrendPlot::event(QEvent* event) {
     // cursor's box speaks.
     if (event->type() == QEvent::ToolTip &&
         PlotRect().contains(static_cast<QHelpEvent*>(event)->pos())) {
+        // Except at the top, over an event's flag: its text.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (help->pos().y() < PlotRect().top() + kFlagHintHeight) {
+            if (const auto text = renderer_.marks.FlagNear(renderer_, help->pos().x())) {
+                QToolTip::showText(help->globalPos(), *text, this);
+                return true;
+            }
+        }
         QToolTip::hideText();
         event->ignore();
         return true;

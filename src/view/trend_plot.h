@@ -58,6 +58,11 @@ class TrendPlot : public QWidget {
 
     const TrendStore& Store() const { return store_; }
     const TrendMarkers& Markers() const { return markers_; }
+    // The alarms' limits and spans and the events' flags, drawn with the lines.
+    TrendMarks& Marks() { return renderer_.marks; }
+    const TrendMarks& Marks() const { return renderer_.marks; }
+    // How far down from the plot's top an event's flag gives its hint.
+    static constexpr int kFlagHintHeight = 14;
     // The box of the view's figures over the plot.
     void SetStatsShown(bool shown);
     bool StatsShown() const { return statsShown_; }

@@ -339,10 +339,14 @@ void TrendRenderer::Render(QImage& image, const QFont& font, const QColor& backg
         QPainter painter(&image);
         painter.setFont(font);
         painter.fillRect(PlotRect(), Qt::white);
+        marks.DrawUnder(painter, *this);
         DrawAxes(painter);
         DrawLegend(painter);
     }
     DrawLines(image, naive);
+    QPainter painter(&image);
+    painter.setFont(font);
+    marks.DrawOver(painter, *this);
 }
 
 QString TrendRenderer::TimeTextOf(double x) const {

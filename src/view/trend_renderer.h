@@ -13,6 +13,7 @@
 
 #include "regional/regional_settings.h"
 #include "trend/trend_store.h"
+#include "view/trend_marks.h"
 #include "view/trend_viewport.h"
 
 class QPainter;
@@ -54,6 +55,8 @@ class TrendRenderer {
     TimeText timeText;
     // A point's time of day, when it is to be shown otherwise than to the millisecond.
     TimeText clockText;
+    // The alarms' limits and spans and the events' flags.
+    TrendMarks marks;
 
     // Times at which the lines break: a point at such a time is not joined to the next.
     // Kept sorted.

@@ -716,6 +716,12 @@ TEST_F(ScriptedModuleTest, AnAlarmFromThePanel) {
     EXPECT_FALSE(latched->styleSheet().contains(red));
     EXPECT_EQ(Find<QLabel>("AlarmStatus")->text(), QStringLiteral("Alarm: goraco"));
     EXPECT_FALSE(ack->isEnabled());
+    // On the chart: the limits of the value rules, the record's start and the alarm as flags.
+    const TrendMarks& marks = Find<TrendChart>("Chart1")->Marks();
+    ASSERT_EQ(marks.Flags().size(), 2u);
+    EXPECT_TRUE(marks.Flags()[1].text.contains(QStringLiteral(" alarm-on goraco 3,00: alarm: ")))
+        << marks.Flags()[1].text.toStdString();
+    EXPECT_EQ(marks.Spans().size(), 1u);
     // A latched alarm stays red after its value is back, until it is acknowledged.
     Answer(MakeMeasurementFrame(1.0f, -2.0f, 0, 0, 0, 0));
     ASSERT_TRUE(Wait([&] { return !readout->styleSheet().contains(red); }));

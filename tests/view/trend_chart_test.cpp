@@ -191,5 +191,40 @@ TEST(TrendChart, NoLineAcrossAGapOrARestart) {
     EXPECT_EQ(CountColour(restarted, plot, plot.left(), qRgb(255, 0, 0)), 1);
 }
 
+// An alarm's time is shaded under the lines (to the right edge while it lasts), its limit
+// is a line in its channel's colour, and each event's flag gives its text; flags and spans
+// leave with the history and the one still open is closed by its own end.
+TEST(TrendChart, AlarmsAndEventsOverThePlot) {
+    Chart c;
+    c.chart.ApplyChartSettings(0, "0", "100", 60);
+    for (double t = 0; t < 60; t += 0.04) c.chart.UpdateTrend(t, {50, 50, 50, 50, 0, 0, {}}, 60);
+    TrendMarks& marks = c.chart.Marks();
+    marks.SetLimits({{0, 75, QStringLiteral("hot")}});
+    marks.AddEvent(10, EventKind::AlarmOn, "hot", QStringLiteral("on"));
+    marks.AddEvent(20, EventKind::AlarmOff, "hot", QStringLiteral("off"));
+    marks.AddEvent(30, EventKind::AlarmOn, "cold", QStringLiteral("cold on"));
+    const QImage image = c.Draw(false);
+    const TrendRenderer& r = c.chart.Renderer();
+    const int y = r.MapY(25);
+    const QRgb shade = qRgb(255, 214, 214);
+    EXPECT_EQ(image.pixel(r.MapX(15), y), shade);
+    EXPECT_EQ(image.pixel(r.MapX(25), y), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(r.MapX(59), y), shade);
+    int limit = 0;
+    for (int x = r.PlotRect().left(); x < r.PlotRect().right(); ++x) {
+        limit += image.pixel(x, r.MapY(75)) == qRgb(255, 0, 0);
+    }
+    EXPECT_GT(limit, r.PlotRect().width() / 3);  // dashed
+    EXPECT_EQ(marks.FlagNear(r, r.MapX(20) + 2), QStringLiteral("off"));
+    EXPECT_EQ(marks.FlagNear(r, r.MapX(25)), std::nullopt);
+
+    marks.DropBefore(25);
+    ASSERT_EQ(marks.Flags().size(), 1u);
+    marks.AddEvent(40, EventKind::AlarmOff, "cold", QStringLiteral("cold off"));
+    ASSERT_EQ(marks.Spans().size(), 1u);
+    EXPECT_EQ(marks.Spans()[0].from, 30);
+    EXPECT_EQ(marks.Spans()[0].to, 40);
+}
+
 }  // namespace
 }  // namespace quorvel

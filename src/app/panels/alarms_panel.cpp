@@ -22,7 +22,7 @@ AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettin
     : QObject(window), link_(link), regional_(regional), window_(window) {
     frame_ = Panel(window, "OptionsAlarmPanel", kOptionsLeft, kAreaTop, kOptionsWidth, kAreaHeight);
     Caption(frame_, "Reguły alarmów (jedna w wierszu):", 8, 10, 217);
-    rules_ = Make<QPlainTextEdit>(frame_, "AlarmRules", 8, 30, 217, 140);
+    rules_ = Make<QPlainTextEdit>(frame_, "AlarmRules", 8, 30, 217, 120);
     rules_->setPlaceholderText(
         QStringLiteral("gorąco:in1>12.5,hysteresis=0.5,delay=2\n"
                        "cisza:silence>5"));
@@ -30,27 +30,27 @@ AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettin
         Text("NAZWA:KANAŁ>GRANICA albo NAZWA:KANAŁ<GRANICA (kanał in1, in2, fx1, fx2), potem "
              ",hysteresis=H ,delay=S ,clear-delay=S ,latch (trwa do potwierdzenia); albo "
              "NAZWA:silence>S. Liczby z kropką."));
-    error_ = Make<QLabel>(frame_, "AlarmError", 8, 174, 217, 58);
+    error_ = Make<QLabel>(frame_, "AlarmError", 8, 154, 217, 52);
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     error_->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
-    Caption(frame_, "Program przy alarmie (opcjonalnie):", 8, 236, 217);
-    command_ = Make<QLineEdit>(frame_, "AlarmCommand", 8, 254, 217, 21);
+    Caption(frame_, "Program przy alarmie (opcjonalnie):", 8, 210, 217);
+    command_ = Make<QLineEdit>(frame_, "AlarmCommand", 8, 228, 217, 21);
     command_->setToolTip(
         Text("Uruchamiany przy początku i końcu każdego alarmu z argumentami: ZDARZENIE NAZWA "
              "WARTOŚĆ CZAS"));
     QPushButton* apply = Button(frame_, "AlarmApply", "Zastosuj",
-                                "Obserwuj pomiary według tych reguł", 8, 284, 217, 30);
+                                "Obserwuj pomiary według tych reguł", 8, 256, 217, 30);
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
     ack_ = Button(frame_, "AlarmAck", "Potwierdź",
-                  "Potwierdź alarmy z opcją latch: zgasną, gdy wartości wrócą", 8, 318, 217, 30);
+                  "Potwierdź alarmy z opcją latch: zgasną, gdy wartości wrócą", 8, 290, 217, 30);
     ack_->setEnabled(false);
     connect(ack_, &QPushButton::clicked, this,
             [this] { link_.alarms.Acknowledge(SystemClock::Shared().Now()); });
     QPushButton* note = Button(frame_, "NoteButton", "Notatka... (Ctrl+N)",
-                               "Zapisz notatkę w pliku zdarzeń obok zapisu", 8, 352, 217, 35);
+                               "Zapisz notatkę w pliku zdarzeń obok zapisu", 8, 324, 217, 30);
     connect(note, &QPushButton::clicked, this, [this] { AskForNote(); });
-    sound_ = Check(frame_, "AlarmSoundOn", "Dźwięk, gdy trwa alarm", 8, 396, 217);
+    sound_ = Check(frame_, "AlarmSoundOn", "Dźwięk, gdy trwa alarm", 8, 362, 217);
     sound_->setToolTip(Text("Trzy sygnały co dwie sekundy, dopóki jakiś alarm trwa"));
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), window);
     connect(shortcut, &QShortcut::activated, this, [this] { AskForNote(); });
@@ -58,11 +58,12 @@ AlarmsPanel::AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettin
     // The program is the window's; the events file and the broker are the link's.
     link_.alarms.OnEvent = [this](const RecordingEvent& event, const AlarmChange* change) {
         ack_->setEnabled(link_.alarms.AnyLatched());
-        if (change == nullptr || !program_) return;
         const RecorderOptions& o = link_.recorder.Options();
+        const EventLineFormat format{o.saveMsec, o.decimals};
+        emit EventWritten(event, format);
+        if (change == nullptr || !program_) return;
         std::string error;
-        if (!program_->Run(AlarmCommandArguments(event, {o.saveMsec, o.decimals}, regional_),
-                           error)) {
+        if (!program_->Run(AlarmCommandArguments(event, format, regional_), error)) {
             std::cerr << "quorvel-analog: " << program_->Program()
                       << ": cannot be started: " << error << std::endl;
             ShowFitted(error_,
@@ -104,6 +105,7 @@ bool AlarmsPanel::Apply() {
     if (!taken) return false;
     link_.alarms.SetRules(std::move(parse.rules), SystemClock::Shared().Now(), SteadySeconds());
     ack_->setEnabled(false);
+    emit RulesTaken(link_.alarms.Evaluator().Rules());
     const std::string program = command_->text().trimmed().toStdString();
     program_ = program.empty() ? nullptr : std::make_unique<AlarmCommand>(program);
     return true;

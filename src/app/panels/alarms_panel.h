@@ -22,6 +22,7 @@ class QWidget;
 namespace quorvel {
 
 class AlarmsPanel final : public QObject, public OptionsPanel {
+    Q_OBJECT
   public:
     AlarmsPanel(QWidget* window, DeviceLink& link, const RegionalSettings& regional);
 
@@ -48,6 +49,12 @@ class AlarmsPanel final : public QObject, public OptionsPanel {
     // The sound while any alarm is `raised`, unless the user switched it off.
     void Ring(bool raised);
     bool Ringing() const { return ringer_.Ringing(); }
+
+  signals:
+    // An event written (to the events file while recording), as the recording writes it.
+    void EventWritten(const quorvel::RecordingEvent& event, const quorvel::EventLineFormat& format);
+    // New rules taken.
+    void RulesTaken(const std::vector<quorvel::AlarmRule>& rules);
 
   private:
     QString AlarmLine(size_t rule) const;
