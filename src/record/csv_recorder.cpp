@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "recording/part_files.h"
 #include "regional/number_text.h"
 #include "regional/text_encoding.h"
 
@@ -237,13 +238,9 @@ RecorderCaptions CsvRecorder::save_buttonClick() {
 
 void CsvRecorder::file_name_editChange(const std::string& text) {
     fileName_ = text;
-    // The part number goes before the last four characters (".csv"), but never into the
-    // folders: a file name shorter than that takes it in front.
-    size_t split = SplitBeforeLastUtf16Units(text, 4);
-    const size_t folders = text.find_last_of("/\\");
-    if (folders != std::string::npos) split = std::max(split, folders + 1);
-    baseName_ = text.substr(0, split);
-    extension_ = text.substr(split);
+    const PartName name = SplitRecordingName(text);
+    baseName_ = name.base;
+    extension_ = name.extension;
     partNumber_ = 0;
     partLineCounter_ = 0;
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "regional/text_encoding.h"
+
 namespace quorvel {
 namespace {
 
@@ -18,6 +20,13 @@ std::string Utf8Of(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+PartName SplitRecordingName(const std::string& fileName) {
+    size_t split = SplitBeforeLastUtf16Units(fileName, 4);
+    const size_t folders = fileName.find_last_of("/\\");
+    if (folders != std::string::npos) split = std::max(split, folders + 1);
+    return {fileName.substr(0, split), fileName.substr(split), 0};
+}
 
 std::optional<PartName> ParsePartName(const std::string& path) {
     const size_t folder = path.find_last_of("/\\");

@@ -15,6 +15,11 @@ struct PartName {
     uint64_t number = 0;
 };
 
+// A recording's file name as the recorder splits it for its parts: the part number goes
+// before the last four characters (".csv"), never into the folders (a name shorter than that
+// takes it in front). `number` is 0.
+PartName SplitRecordingName(const std::string& fileName);
+
 // The part that a path names, when its name has that form.
 std::optional<PartName> ParsePartName(const std::string& path);
 

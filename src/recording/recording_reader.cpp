@@ -234,6 +234,7 @@ class Assembler {
         Flush();
         // Dates read in an order that a later date proved wrong move to their real day.
         const DateOrder final = order_;
+        summary_.dateOrder = final;
         for (size_t r = 0; r < runs_.size(); ++r) {
             const Run& run = runs_[r];
             if (run.order == final) continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recording/column_stats.h"
+#include "recording/record_line.h"
 #include "regional/regional_settings.h"
 
 namespace quorvel {
@@ -39,6 +40,7 @@ struct RecordingSummary {
     double lastX = 0;
     std::array<ColumnStats, 4> columns;
     char decimalSeparator = 0;  // as the file writes its values; 0 when none has decimals
+    DateOrder dateOrder = DateOrder::DayMonthYear;  // how its dates were read, in the end
 };
 
 struct ReadOptions {

@@ -12,6 +12,38 @@ size_t SequenceLength(unsigned char lead) {
     return 0;
 }
 
+// The Polish letters of Windows-1250.
+constexpr struct {
+    char16_t character;
+    unsigned char code;
+} kPolish[] = {
+    {u'Ą', 0xA5}, {u'Ć', 0xC6}, {u'Ę', 0xCA}, {u'Ł', 0xA3}, {u'Ń', 0xD1}, {u'Ś', 0x8C},
+    {u'Ź', 0x8F}, {u'Ż', 0xAF}, {u'ą', 0xB9}, {u'ć', 0xE6}, {u'ę', 0xEA}, {u'ł', 0xB3},
+    {u'ń', 0xF1}, {u'ś', 0x9C}, {u'ź', 0x9F}, {u'ż', 0xBF},
+};
+// U+00A0..U+00FF that Windows-1250 has at the same code.
+constexpr char16_t kShared[] =
+    u"\u00A0\u00A4\u00A6\u00A7\u00A8\u00A9\u00AB\u00AC"
+    u"\u00AD\u00AE\u00B0\u00B1\u00B4\u00B5\u00B6\u00B7"
+    u"\u00B8\u00BB\u00C1\u00C2\u00C4\u00C7\u00C9\u00CB"
+    u"\u00CD\u00CE\u00D3\u00D4\u00D6\u00D7\u00DA\u00DC"
+    u"\u00DD\u00DF\u00E1\u00E2\u00E4\u00E7\u00E9\u00EB"
+    u"\u00ED\u00EE\u00F3\u00F4\u00F6\u00F7\u00FA\u00FC"
+    u"\u00FD";
+
+void AppendUtf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 }  // namespace
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -50,23 +82,6 @@ std::optional<std::string> Utf8ToLatin1(std::string_view text) {
 }
 
 std::string Utf8ToWindows1250(std::string_view text) {
-    static constexpr struct {
-        char16_t character;
-        unsigned char code;
-    } kPolish[] = {
-        {u'Ą', 0xA5}, {u'Ć', 0xC6}, {u'Ę', 0xCA}, {u'Ł', 0xA3}, {u'Ń', 0xD1}, {u'Ś', 0x8C},
-        {u'Ź', 0x8F}, {u'Ż', 0xAF}, {u'ą', 0xB9}, {u'ć', 0xE6}, {u'ę', 0xEA}, {u'ł', 0xB3},
-        {u'ń', 0xF1}, {u'ś', 0x9C}, {u'ź', 0x9F}, {u'ż', 0xBF},
-    };
-    // U+00A0..U+00FF that Windows-1250 has at the same code.
-    static constexpr char16_t kShared[] =
-        u"\u00A0\u00A4\u00A6\u00A7\u00A8\u00A9\u00AB\u00AC"
-        u"\u00AD\u00AE\u00B0\u00B1\u00B4\u00B5\u00B6\u00B7"
-        u"\u00B8\u00BB\u00C1\u00C2\u00C4\u00C7\u00C9\u00CB"
-        u"\u00CD\u00CE\u00D3\u00D4\u00D6\u00D7\u00DA\u00DC"
-        u"\u00DD\u00DF\u00E1\u00E2\u00E4\u00E7\u00E9\u00EB"
-        u"\u00ED\u00EE\u00F3\u00F4\u00F6\u00F7\u00FA\u00FC"
-        u"\u00FD";
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -97,6 +112,24 @@ std::string Utf8ToWindows1250(std::string_view text) {
         bytes += code;
     }
     return bytes;
+}
+
+std::string Windows1250ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (char b : bytes) {
+        const auto code = static_cast<unsigned char>(b);
+        char32_t c = code < 0x80 ? code : U'\uFFFD';
+        for (const auto& p : kPolish) {
+            if (code == p.code) c = p.character;
+        }
+        if (code >= 0xA0 && std::u16string_view(kShared).find(static_cast<char16_t>(code)) !=
+                                std::u16string_view::npos) {
+            c = code;
+        }
+        AppendUtf8(text, c);
+    }
+    return text;
 }
 
 size_t SplitBeforeLastUtf16Units(std::string_view text, size_t units) {

@@ -20,6 +20,8 @@ std::optional<std::string> Utf8ToLatin1(std::string_view text);
 // letters and the signs Latin-1 shares with it at the same codes; "?" for any other character
 // and for bytes that are not UTF-8.
 std::string Utf8ToWindows1250(std::string_view text);
+// Back: a byte Windows-1250 has no such character for is U+FFFD.
+std::string Windows1250ToUtf8(std::string_view bytes);
 
 // Splits `text` before its last `units` UTF-16 code units (a character beyond the BMP
 // counts two), never inside a character. Returns the byte offset of the split; a text of

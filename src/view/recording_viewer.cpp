@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "alarm/events_file.h"
 #include "record/record_writer.h"
 #include "recording/mapped_file.h"
 #include "recording/span_copy.h"
@@ -79,8 +81,16 @@ void RecordingPlot::SetFiles(std::vector<std::string> files, const RegionalSetti
 
 TrendPlot::SpanWork RecordingPlot::VisibleSpanWork(const QString& path) const {
     const std::pair<size_t, size_t> span = PointsOfSpan(store_, BottomMin(), BottomMax());
-    return [path, begin = span.first, end = span.second, files = files_, regional = regional_](
-               const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
+    std::optional<std::string> events;
+    if (eventLines_) {
+        events = std::string(kEventsHeader);
+        for (const auto& [x, line] : *eventLines_) {
+            if (x >= BottomMin() && x <= BottomMax()) *events += line + "\r\n";
+        }
+    }
+    return [path, begin = span.first, end = span.second, files = files_, regional = regional_,
+            events = std::move(events)](const std::atomic<bool>& cancel,
+                                        const std::function<void(double)>& progress) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return false;
         ReadOptions options;
@@ -96,7 +106,15 @@ TrendPlot::SpanWork RecordingPlot::VisibleSpanWork(const QString& path) const {
                                       static_cast<qint64>(bytes.size());
             },
             options);
-        return copy.read.status == ReadResult::Status::Read && copy.written && file.commit();
+        if (copy.read.status != ReadResult::Status::Read || !copy.written || !file.commit()) {
+            return false;
+        }
+        if (!events) return true;
+        QSaveFile eventsFile(QString::fromStdString(EventsFileOf(path.toStdString())));
+        return eventsFile.open(QIODevice::WriteOnly) &&
+               eventsFile.write(events->data(), static_cast<qint64>(events->size())) ==
+                   static_cast<qint64>(events->size()) &&
+               eventsFile.commit();
     };
 }
 
@@ -120,7 +138,20 @@ RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalS
     plotPlace_->addWidget(noPlot_);
     plotPlace_->addWidget(plot_);
     plotPlace_->setCurrentWidget(noPlot_);  // no axes of 1970 while the file loads
-    layout->addWidget(plotPlace_, 1);
+    // Beside the plot, the events of the events file, when there is one.
+    auto* plotRow = new QHBoxLayout;
+    plotRow->addWidget(plotPlace_, 1);
+    events_ = new QListWidget(this);
+    events_->setObjectName(QStringLiteral("EventList"));
+    events_->setFixedWidth(300);
+    events_->setWordWrap(true);
+    events_->setToolTip(
+        QStringLiteral("Zdarzenia z pliku zdarzeń zapisu: kliknij, aby je pokazać"));
+    events_->hide();
+    connect(events_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ShowEventAt(item->data(Qt::UserRole).toDouble()); });
+    plotRow->addWidget(events_);
+    layout->addLayout(plotRow, 1);
 
     auto* row = new QHBoxLayout;
     for (int line = 0; line < 4; ++line) {
@@ -171,6 +202,40 @@ RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalS
     setWindowTitle(FilesText() + QStringLiteral(" - Quorvel Analog"));
     status_->setText(QStringLiteral("Wczytywanie %1...").arg(FilesText()));
     StartReading();
+}
+
+void RecordingViewer::ShowEvents() {
+    const EventsFile file = ReadEventsFile(EventsFileOf(files_.front()), result_.summary);
+    events_->clear();
+    plot_->Marks().ClearEvents();
+    std::vector<std::pair<double, std::string>> lines;
+    for (const FileEvent& e : file.events) {
+        lines.emplace_back(e.x, e.line);
+        const QString text =
+            EventFlagText(QString::fromStdString(e.time), QString::fromLatin1(EventToken(e.kind)),
+                          QString::fromStdString(e.name), QString::fromStdString(e.value),
+                          QString::fromStdString(e.text));
+        plot_->Marks().AddEvent(e.x, e.kind, e.name, text);
+        auto* item = new QListWidgetItem(text, events_);
+        item->setData(Qt::UserRole, e.x);
+        if (e.kind == EventKind::AlarmOn) item->setForeground(QColor(203, 29, 33));
+    }
+    plot_->SetEventLines(file.found ? std::optional(std::move(lines)) : std::nullopt);
+    events_->setVisible(file.found);
+    if (!file.error.empty()) {
+        events_->addItem(QStringLiteral("Nie można odczytać pliku zdarzeń: %1")
+                             .arg(QString::fromStdString(file.error)));
+    }
+    plot_->update();
+}
+
+void RecordingViewer::ShowEventAt(double x) {
+    // The event in the middle of the view; a view of most of the recording narrows to a tenth
+    // of it, so that the event stands out.
+    const double whole = result_.summary.lastX - result_.summary.firstX;
+    double width = plot_->BottomMax() - plot_->BottomMin();
+    if (whole > 0 && width > whole / 2) width = whole / 10;
+    plot_->ShowTime(x - width / 2, x + width / 2);
 }
 
 RecordingViewer::~RecordingViewer() {
@@ -299,6 +364,7 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
             plot_->SetFiles(files_, regional_);
             plot_->ShowRecording(std::move(*store), *breaks, result_.summary);
             plotPlace_->setCurrentWidget(plot_);
+            ShowEvents();
             ShowSummary();
             ShowFigures();
             break;

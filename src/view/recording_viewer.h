@@ -5,8 +5,10 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "recording/recording_reader.h"
@@ -15,6 +17,7 @@
 
 class QCheckBox;
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -37,10 +40,16 @@ class RecordingPlot : public TrendPlot {
                        const RecordingSummary& summary);
     // The recording's files, for copying the visible span out of them.
     void SetFiles(std::vector<std::string> files, const RegionalSettings& regional);
-    // The visible span as a cut of the recording: the file's own lines, byte for byte.
+    // The events file's lines with their places, when the recording has one.
+    void SetEventLines(std::optional<std::vector<std::pair<double, std::string>>> lines) {
+        eventLines_ = std::move(lines);
+    }
+    // The visible span as a cut of the recording: the file's own lines, byte for byte; and
+    // the span's events (their lines as they stand) in the events file beside it.
     SpanWork VisibleSpanWork(const QString& path) const override;
 
   private:
+    std::optional<std::vector<std::pair<double, std::string>>> eventLines_;
     std::vector<std::string> files_;
     RegionalSettings regional_;
 };
@@ -78,6 +87,10 @@ class RecordingViewer : public QWidget {
                      std::shared_ptr<std::vector<double>> breaks);
     void Progress(uint64_t done, uint64_t total);
     void ShowSummary();
+    // The events file beside the recording: flags on the plot and the list beside it.
+    void ShowEvents();
+    // A click on an event in the list: the view moves there.
+    void ShowEventAt(double x);
     void ShowFigures();
     QString PointTime(double x) const;
     // Its time of day in the file's form (with milliseconds when the file has them).
@@ -91,6 +104,7 @@ class RecordingViewer : public QWidget {
     // In the plot's place until there is something to plot: while the file is read, and
     // when it holds no measurement or cannot be read (what it says).
     QLabel* noPlot_ = nullptr;
+    QListWidget* events_ = nullptr;
     QPushButton* readAgain_ = nullptr;
     // The file changed while it was read: read it again as it is now.
     void ReadAgain();

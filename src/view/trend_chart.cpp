@@ -20,7 +20,8 @@ void TrendChart::AddPoints(double x, const std::array<float, kLines>& values) {
     store_.Append(x, values);
     store_.DropChunksBefore(x - kHistorySeconds);
     renderer_.DropBreaksBefore(store_.X(0));
-    renderer_.marks.DropBefore(store_.X(0));
+    // Events may come before the first point (the recording started, then measurements).
+    renderer_.marks.DropBefore(x - kHistorySeconds);
     viewport_.SetHistory(store_.X(0), x);
 }
 

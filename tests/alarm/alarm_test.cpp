@@ -7,6 +7,7 @@
 
 #include "alarm/alarm_evaluator.h"
 #include "alarm/alarm_rule.h"
+#include "alarm/events_file.h"
 
 namespace quorvel {
 namespace {
@@ -153,6 +154,21 @@ TEST(AlarmEvaluator, SilenceSeenWithoutAMeasurement) {
     evaluator.Tick(162, changes);
     ASSERT_EQ(changes.size(), 3u);
     EXPECT_EQ(changes[2].time, 1010.5 + (160 - 60.5) + 2);
+}
+
+// One events file for a recording and all its parts, where the recorder writes it.
+TEST(EventsFile, BesideTheRecordingAndItsParts) {
+    const struct {
+        const char* recording;
+        const char* events;
+    } cases[] = {
+        {"pomiary.csv", "pomiary.events.csv"},
+        {"C:\\dane\\pomiary_0.csv", "C:\\dane\\pomiary.events.csv"},
+        {"/dane/pomiary_12.csv", "/dane/pomiary.events.csv"},
+        {"/dane/zapis.txt", "/dane/zapis.events.txt"},
+        {"/dane/wynik_2024", "/dane/wynik_.events2024"},  // as the recorder names its parts
+    };
+    for (const auto& c : cases) EXPECT_EQ(EventsFileOf(c.recording), c.events) << c.recording;
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ TEST(TextEncoding, Windows1250) {
     EXPECT_EQ(Utf8ToWindows1250("€ ñ 😀"), "? ? ?");
     EXPECT_EQ(Utf8ToWindows1250("a\xC3"), "a?");       // cut sequence
     EXPECT_EQ(Utf8ToWindows1250("\xFF\xC5z"), "??z");  // not UTF-8
+    // And back, as the viewer reads an events file; any other byte is U+FFFD.
+    for (const char* text : {"Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ", "25 °C ± 0,5 µA"}) {
+        EXPECT_EQ(Windows1250ToUtf8(Utf8ToWindows1250(text)), text);
+    }
+    EXPECT_EQ(Windows1250ToUtf8("\x80\x81"), "\uFFFD\uFFFD");
 }
 
 TEST(TextEncoding, SplitBeforeLastUtf16Units) {

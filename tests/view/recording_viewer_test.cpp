@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include <sys/stat.h>
 #endif
 #include <iterator>
+#include <optional>
 
+#include "alarm/event_line.h"
 #include "record/csv_recorder.h"
 
 namespace quorvel {
@@ -23,9 +26,16 @@ namespace {
 constexpr QRgb kRed = qRgb(255, 0, 0);
 
 struct Viewer {
-    // `fifo`: the path is a FIFO instead of a file holding `bytes`.
-    explicit Viewer(const std::string& bytes, bool fifo = false) {
+    // `fifo`: the path is a FIFO instead of a file holding `bytes`; `events`: the events
+    // file beside it, when given.
+    explicit Viewer(const std::string& bytes, bool fifo = false,
+                    const std::optional<std::string>& events = std::nullopt) {
         path = dir.filePath(QStringLiteral("pomiary.csv")).toStdString();
+        if (events) {
+            std::ofstream(dir.filePath(QStringLiteral("pomiary.events.csv")).toStdString(),
+                          std::ios::binary)
+                << *events;
+        }
 #ifndef _WIN32
         if (fifo) mkfifo(path.c_str(), 0600);
 #endif
@@ -145,6 +155,44 @@ TEST(RecordingViewer, TheViewsFiguresAndItsSpanAsACutOfTheFile) {
     for (int line = 0; line < 1001; ++line) end = bytes.find('\n', end) + 1;
     EXPECT_EQ(copy, std::string(kCsvHeader) + bytes.substr(begin, end - begin));
     EXPECT_FALSE(plot.WriteVisibleSpan(v.dir.filePath(QStringLiteral("brak/zakres.csv"))));
+}
+
+std::string ReadAll(const QString& path) {
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The events file beside a recording: each event listed and flagged, an alarm's time shaded,
+// a line torn by a crash skipped; a click on an event moves the view there; the span saved
+// takes its own events along.
+TEST(RecordingViewer, TheEventsBesideTheRecording) {
+    const std::string alarmOn = "2014-05-30;08:05:10;1000;alarm-on;goraco;20,00;alarm: in1>12;";
+    const std::string events =
+        std::string(kEventsHeader) + alarmOn + "\r\n" +
+        "2014-05-30;08:05:20;2000;alarm-off;goraco;10,00;koniec alarmu: in1>12;\r\n"
+        "2014-05-30;08:06:30;;note;;;wymiana czujnika \xB3\xB9;\r\n"
+        "2014-05-30;08:06:4";
+    Viewer v(TwoMinutes(), false, events);
+    RecordingPlot& plot = v.window->Plot();
+    const TrendStore& store = plot.Store();
+    auto* list = v.window->findChild<QListWidget*>(QStringLiteral("EventList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(),
+              QStringLiteral("2014-05-30 08:06:30 note: wymiana czujnika łą"));
+    ASSERT_EQ(plot.Marks().Flags().size(), 3u);
+    ASSERT_EQ(plot.Marks().Spans().size(), 1u);
+    EXPECT_EQ(plot.Marks().Spans()[0].from, store.X(1000));
+    EXPECT_EQ(plot.Marks().Spans()[0].to, store.X(2000));
+
+    emit list->itemClicked(list->item(2));
+    EXPECT_NEAR((plot.BottomMin() + plot.BottomMax()) / 2, store.X(9000), 1e-6);
+    EXPECT_LT(plot.BottomMax() - plot.BottomMin(), 13);
+
+    plot.ShowTime(store.X(500), store.X(1500));
+    ASSERT_TRUE(plot.WriteVisibleSpan(v.dir.filePath(QStringLiteral("zakres.csv"))));
+    EXPECT_EQ(ReadAll(v.dir.filePath(QStringLiteral("zakres.events.csv"))),
+              std::string(kEventsHeader) + alarmOn + "\r\n");
 }
 
 TEST(RecordingViewer, SaysWhatAFileOfAnotherFormatIs) {
