@@ -33,11 +33,31 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     connection.OnLinkEvent = [this, &clock](EventKind kind, const std::string& text) {
         alarms.Mark(kind, clock.Now(), text);
     };
+    // A write to the module is marked with the value before it, as the module last told it.
+    commands.OnWritten = [this, &clock](ParamCode code, const std::string& value) {
+        alarms.Mark(EventKind::ParamsWritten, clock.Now(), WrittenText(code, value));
+    };
     consumers.Add([this](const MeasurementSet& m) { recorder.RecordMeasurement(m); });
     consumers.Add([this](const MeasurementSet& m) { alarms.Measured(m, SteadySeconds()); });
     consumers.Add([this](const MeasurementSet& m) {
         if (publishing) publishing->Measured(m);
     });
+}
+
+std::string DeviceLink::WrittenText(ParamCode code, const std::string& value) const {
+    switch (code) {
+        case pcFactoryDefaults:
+            return "ustawienia domyślne";
+        case pcModeDefaults1:
+            return "domyślne zakresy wejścia 1";
+        case pcModeDefaults2:
+            return "domyślne zakresy wejścia 2";
+        default:
+            break;
+    }
+    const ParamField* field = FindParamField(code);
+    const std::string name = field ? field->name : "kod " + std::to_string(code);
+    return name + ": " + fields_.LastRead(code) + " -> " + value;
 }
 
 void DeviceLink::StartPublishing(MqttPublisher::Options options, const LocalDateTime& now) {

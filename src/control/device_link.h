@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "control/alarm_watch.h"
@@ -18,27 +19,38 @@
 
 namespace quorvel {
 
-// The owner's parameter fields, with the module's firmware answer also told to the
-// connection control, which checks the module's identity with it after a reconnect.
-class FirmwareWatch final : public ParamFieldSink {
+// The owner's parameter fields, watched on their way: the module's firmware answer is also
+// told to the connection control, which checks the module's identity with it after a
+// reconnect, and each parameter's last answer is kept, the old value of a write.
+class AnswerWatch final : public ParamFieldSink {
   public:
-    FirmwareWatch(ParamFieldSink& fields, ConnectionControl& connection)
+    AnswerWatch(ParamFieldSink& fields, ConnectionControl& connection)
         : fields_(fields), connection_(connection) {}
     int ParamDecimals() const override { return fields_.ParamDecimals(); }
     void ShowParamText(ParamCode code, const std::string& text) override {
+        lastRead_[code] = text;
         fields_.ShowParamText(code, text);
     }
     void SelectParamItem(ParamCode code, uint32_t index) override {
+        if (const ParamField* field = FindParamField(code)) {
+            lastRead_[code] = ParamValueText(*field, index);
+        }
         fields_.SelectParamItem(code, index);
     }
     void ShowFirmware(const std::string& text) override {
         fields_.ShowFirmware(text);
         connection_.FirmwareAnswered(text);
     }
+    // The module's last answer for `code`, "?" when it has not been asked.
+    std::string LastRead(ParamCode code) const {
+        const auto known = lastRead_.find(code);
+        return known == lastRead_.end() ? "?" : known->second;
+    }
 
   private:
     ParamFieldSink& fields_;
     ConnectionControl& connection_;
+    std::map<ParamCode, std::string> lastRead_;
 };
 
 // Everything one link to a module consists of, wired together: the port, the receiver and
@@ -82,8 +94,10 @@ class DeviceLink : private MeasurementRecorder, private Transmitter {
   private:
     void RecordMeasurement(const MeasurementSet& m) override;
     void SendData(const uint8_t* data, size_t count) override;
+    // A write's event text: "umin1: 0,00 -> 10,5", or the action's name.
+    std::string WrittenText(ParamCode code, const std::string& value) const;
 
-    FirmwareWatch fields_;
+    AnswerWatch fields_;
     uint64_t measurementCount_ = 0;
 };
 

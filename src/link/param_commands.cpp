@@ -44,12 +44,18 @@ void ParamCommands::WriteParamInt(uint8_t code, int32_t value) {
     if (!link_.Connected) return;
     const ValueFrame frame = MakeIntFrame(kTypeWrite, code, value);
     SendFrame(frame.data(), frame.size() - 2);
+    if (!OnWritten) return;
+    const ParamField* field = FindParamField(static_cast<ParamCode>(code));
+    OnWritten(
+        static_cast<ParamCode>(code),
+        field == nullptr ? std::string() : ParamValueText(*field, static_cast<uint32_t>(value)));
 }
 
 void ParamCommands::WriteParamFloat(uint8_t code, float value) {
     if (!link_.Connected) return;
     const ValueFrame frame = MakeFloatFrame(kTypeWrite, code, value);
     SendFrame(frame.data(), frame.size() - 2);
+    if (OnWritten) OnWritten(static_cast<ParamCode>(code), FormatShortest(value, regional_));
 }
 
 FieldOutcome ParamCommands::WriteParamFromEdit(uint8_t code, std::string_view text, ParamKind kind,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,10 @@ class ParamCommands {
     void SpeedButton2Click();                            // one set of measurements
     void SpeedButton4Click();                            // default ranges of input 1
     void SpeedButton5Click();                            // default ranges of input 2
+
+    // Each write sent: the parameter's code and the value as a person reads it (a list's
+    // item by its name; empty for an action, which has no value).
+    std::function<void(ParamCode code, const std::string& value)> OnWritten;
 
   private:
     LinkState& link_;

@@ -76,4 +76,9 @@ const ParamField* FindParamField(std::string_view name) {
     return it == kFields.end() ? nullptr : &*it;
 }
 
+std::string ParamValueText(const ParamField& field, uint32_t value) {
+    if (field.kind == FieldKind::List && value < field.items.size()) return field.items[value];
+    return std::to_string(value);
+}
+
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "link/param_code.h"
@@ -34,5 +35,9 @@ std::span<const char* const> FunctionItems();
 std::span<const ParamField> ParamFields();
 const ParamField* FindParamField(ParamCode code);
 const ParamField* FindParamField(std::string_view name);
+
+// An integer or list parameter's value as a person reads it: a list's item by its name (its
+// number when the list has no such item), an integer as the unsigned number the module keeps.
+std::string ParamValueText(const ParamField& field, uint32_t value);
 
 }  // namespace quorvel

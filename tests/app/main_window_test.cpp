@@ -760,6 +760,27 @@ TEST_F(ScriptedModuleTest, AnAlarmFromThePanel) {
         "AlarmRules=goraco:in1>2,hysteresis=0.5;cisza:silence>30;mroz:in2<-1,latch\r\n"));
 }
 
+// A write to the module while recording is marked with the value the module last told and
+// the value written; one never asked has "?" for its old value.
+TEST_F(ScriptedModuleTest, WritesToTheModuleAreMarked) {
+    Find<QPushButton>("save_button")->click();
+    Answer(MakeFloatFrame(0xFD, pcUmin1, 1.5f));
+    ASSERT_TRUE(Wait([&] { return !Find<QLineEdit>("umin1")->text().isEmpty(); }));
+    const QString old = Find<QLineEdit>("umin1")->text();
+    Find<QLineEdit>("umin1")->setText(QStringLiteral("2,25"));
+    Find<QPushButton>("SetUmin1Button")->click();
+    Find<QLineEdit>("favg")->setText(QStringLiteral("20"));
+    Find<QPushButton>("SetFavgButton")->click();
+    Find<QPushButton>("save_button")->click();
+    ASSERT_TRUE(window->Link().recorder.WaitForWriter(std::chrono::seconds(10)));
+    QFile events(QStringLiteral("pomiary.events.csv"));
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    const QByteArray lines = events.readAll();
+    EXPECT_TRUE(lines.contains(";params-written;;;umin1: " + old.toLatin1() + " -> 2,25;\r\n"))
+        << lines.constData();
+    EXPECT_TRUE(lines.contains(";params-written;;;favg: ? -> 20;\r\n")) << lines.constData();
+}
+
 TEST_F(ScriptedModuleTest, AnswersAreShownWholeAndWrittenBackUnchanged) {
     Find<QComboBox>("DecimalPoint2ComboBox")->setCurrentIndex(5);
     Answer(MakeIntFrame(0xFD, pcFreq, -1));
