@@ -913,6 +913,67 @@ TEST_F(CliTest, LinesOnStandardInputAreNotes) {
     EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 5);  // header, start, 2, stop
 }
 
+// Killed while an alarm is on and notes pour in: the events file holds whole lines only, every
+// note up to the last one written, none lost between.
+TEST_F(CliTest, KilledDuringAnAlarmTheEventsFileIsWhole) {
+    const std::string file = Path("ubity.csv");
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(input[1]);
+        if (dup2(input[0], STDIN_FILENO) < 0 || freopen("/dev/null", "w", stdout) == nullptr ||
+            freopen("/dev/null", "w", stderr) == nullptr) {
+            _exit(126);
+        }
+        execl(QUORVEL_CLI_PATH, "quorvel-cli", "record", "--port", "Symulator", "--file",
+              file.c_str(), "--alarm", "zawsze:in1>-1000", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    const std::string events = Path("ubity.events.csv");
+    for (int i = 0; i < 500 && ReadFile(events).find(";alarm-on;") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    // Writing on after the kill fails instead of ending the test.
+    const auto pipeAction = signal(SIGPIPE, SIG_IGN);
+    // Notes a millisecond apart; the kill comes once the program is writing them.
+    bool killed = false;
+    for (int note = 0; note < 5000 && !killed; ++note) {
+        const std::string line = "notatka " + std::to_string(note) + "\n";
+        if (write(input[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+        std::this_thread::sleep_for(1ms);
+        if (note % 50 == 0 && ReadFile(events).find(";notatka 100;") != std::string::npos) {
+            killed = kill(child, SIGKILL) == 0;
+        }
+    }
+    EXPECT_TRUE(killed);
+    close(input[1]);
+    signal(SIGPIPE, pipeAction);
+    waitpid(child, nullptr, 0);
+
+    const std::string written = ReadFile(events);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '\n') << "a torn last line";
+    std::istringstream lines(written);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line + "\n", std::string(kEventsHeader));
+    const std::regex whole(
+        R"(^[^;]+;[^;]+;[^;]*;(record-start|alarm-on|note);[^;]*;[^;]*;[^;]*;\r$)");
+    int notes = 0;
+    bool alarm = false;
+    while (std::getline(lines, line)) {
+        ASSERT_TRUE(std::regex_match(line, whole)) << line;
+        alarm = alarm || line.find(";alarm-on;zawsze;") != std::string::npos;
+        if (line.find(";note;") == std::string::npos) continue;
+        EXPECT_NE(line.find(";notatka " + std::to_string(notes) + ";"), std::string::npos) << line;
+        ++notes;
+    }
+    EXPECT_TRUE(alarm);
+    EXPECT_GT(notes, 0);
+}
+
 // Every measurement of a recording at the broker, in the file's order with the file's time
 // and values; the last line counts what was published.
 TEST_F(CliTest, PublishesEveryRecordedMeasurement) {
