@@ -53,9 +53,9 @@ std::vector<Heading> HeadingsOf(const QTextDocument& body) {
 QString WithFrontMatter(const QTextDocument& body, const QString& version, size_t entries) {
     QString front =
         QStringLiteral(
-            "<p align=center style='font-size:30pt'><br><br><br><br><b>Quorvel Analog PC</b></p>"
+            "<p align=center style='font-size:30pt'><br><br><b>Quorvel Analog PC</b></p>"
             "<p align=center style='font-size:16pt'>Instrukcja obsługi</p>"
-            "<p align=center><img src='ikona.png' width=160></p>"
+            "<p align=center><img src='ikona.png' width=128></p>"
             "<p align=center style='font-size:12pt'>wersja %1</p>"
             "<h1>Spis treści</h1>")
             .arg(version);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -19,9 +20,12 @@
 #include <numbers>
 #include <vector>
 
+#include "alarm/alarm_evaluator.h"
+#include "alarm/events_file.h"
 #include "app/artwork.h"
 #include "app/device_box.h"
 #include "app/main_window.h"
+#include "control/alarm_watch.h"
 #include "manual/manual_printer.h"
 #include "record/csv_recorder.h"
 #include "sim/demo_port.h"
@@ -115,10 +119,22 @@ bool TakePictures(const QString& folder) {
         {"panel-zapis.png", {"OptionsSaveButton"}},
         {"panel-widok.png", {"OptionsViewButton"}},
         {"panel-wiecej.png", {"OptionsMoreButton"}},
+        // Two rules over the demo module's waves: their limits on the chart, the time in
+        // alarm shaded, the flags of the alarms' beginnings and ends.
+        {"panel-alarmy.png",
+         {"ChartButton", "OptionsAlarmButton"},
+         [&window] {
+             window.findChild<QPlainTextEdit*>(QStringLiteral("AlarmRules"))
+                 ->setPlainText(QStringLiteral("wysoko:in1>6,hysteresis=0.2\nprad:in2<4.5"));
+             Click(window, "AlarmApply");
+             Settle(9000);
+         }},
         // The module told to send nothing (transmission 0 Hz): the readouts greyed.
         {"wskazania-bez-pomiarow.png",
-         {"OptionsConnectionButton"},
+         {"DisplayButton", "OptionsConnectionButton"},
          [&window] {
+             window.findChild<QPlainTextEdit*>(QStringLiteral("AlarmRules"))->clear();
+             Click(window, "AlarmApply");
              window.findChild<QLineEdit*>(QStringLiteral("uart"))->setText(QStringLiteral("0"));
              Click(window, "SetUartButton");
              Settle(3000);
@@ -154,16 +170,35 @@ std::string BenchDay(const QString& folder) {
                          RecordQueue{.waitWhenFull = true});
     recorder.file_name_editChange(path);
     recorder.save_buttonClick();
+    // Its events: a note in the morning, the afternoon's warmth past a limit, and the noon's
+    // stop and start.
+    AlarmEvaluator alarms(ParseAlarmRules({"goraco:in1>6.5,hysteresis=0.4,delay=60"}).rules);
+    alarms.Start(start, start);
+    std::vector<AlarmChange> changes;
+    const auto mark = [&recorder](EventKind kind, double at, std::string text) {
+        RecordingEvent event;
+        event.kind = kind;
+        event.when = FromLocalSeconds(at);
+        event.text = std::move(text);
+        recorder.RecordEvent(event);
+    };
+    mark(EventKind::RecordStart, start, "");
     bool stopped = false;
     for (int i = 0; i < 86400 * 5; ++i) {
         const double t = start + i * 0.2;
         const double hours = i * 0.2 / 3600;
         if (hours >= 12 && hours < 12.5) {
+            if (!stopped) mark(EventKind::RecordStop, t, "");
             stopped = true;
             continue;
         }
-        if (stopped) recorder.CloseRecordFile();  // recorded again: a header of its own
+        if (stopped) {
+            recorder.CloseRecordFile();  // recorded again: a header of its own
+            mark(EventKind::RecordStart, t, "");
+        }
         stopped = false;
+        if (i == 5 * 3600 * 10 + 5 * 1800)
+            mark(EventKind::Note, t, "wymiana czujnika na wejściu 2");
         const double warm = 20 + 15 * std::sin((hours - 9) * std::numbers::pi / 12);
         MeasurementSet m;
         m.Ch1 = static_cast<float>(warm / 5 + 0.3 * std::sin(i * 0.05));
@@ -172,7 +207,20 @@ std::string BenchDay(const QString& folder) {
         m.Fx2 = static_cast<float>(m.Ch2 - m.Ch1);
         m.Time = FromLocalSeconds(t);
         recorder.RecordMeasurement(m);
+        changes.clear();
+        alarms.Measured(LocalSeconds(m.Time), t, {AsRecorded(m.Ch1, 2), 0, 0, 0}, changes);
+        for (const AlarmChange& change : changes) {
+            RecordingEvent event;
+            event.kind = change.on ? EventKind::AlarmOn : EventKind::AlarmOff;
+            event.when = m.Time;
+            event.counter = recorder.LastCounter();
+            event.name = "goraco";
+            event.value = change.value;
+            event.text = AlarmEventText(alarms.Rules()[0], change.on);
+            recorder.RecordEvent(event);
+        }
     }
+    mark(EventKind::RecordStop, start + 86400, "");
     recorder.save_buttonClick();
     recorder.WaitForWriter(std::chrono::minutes(1));
     return path;
@@ -201,6 +249,7 @@ bool TakeViewerPicture(const QString& folder) {
     const QImage image =
         viewer.grab().toImage().scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
     QFile::remove(QString::fromStdString(day));
+    QFile::remove(QString::fromStdString(EventsFileOf(day)));
     return image.save(QDir(folder).filePath(QStringLiteral("przegladarka-zapisu.png")));
 }
 
