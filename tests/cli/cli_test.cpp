@@ -85,6 +85,30 @@ class CliTest : public ::testing::Test {
     }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
+    // `quorvel-cli record --port Symulator ARGS...` in a process of its own, its standard input
+    // the pipe `input` writes to, its output thrown away.
+    static pid_t RecordWithInput(const std::vector<std::string>& args, int& input) {
+        int ends[2];
+        if (pipe(ends) != 0) return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ends[1]);
+            if (dup2(ends[0], STDIN_FILENO) < 0 || freopen("/dev/null", "w", stdout) == nullptr ||
+                freopen("/dev/null", "w", stderr) == nullptr) {
+                _exit(126);
+            }
+            std::vector<char*> argv{const_cast<char*>("quorvel-cli"), const_cast<char*>("record"),
+                                    const_cast<char*>("--port"), const_cast<char*>("Symulator")};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(QUORVEL_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        close(ends[0]);
+        input = ends[1];
+        return child;
+    }
+
     fs::path dir;
     Cli cli;
 
@@ -885,24 +909,13 @@ TEST_F(CliTest, SigtermClosesTheRecording) {
 // in the recording's code page, its semicolons made commas; blank lines are none.
 TEST_F(CliTest, LinesOnStandardInputAreNotes) {
     const std::string file = Path("notatki.csv");
-    int input[2];
-    ASSERT_EQ(pipe(input), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(input[1]);
-        if (dup2(input[0], STDIN_FILENO) < 0 || freopen("/dev/null", "w", stdout) == nullptr ||
-            freopen("/dev/null", "w", stderr) == nullptr) {
-            _exit(126);
-        }
-        execl(QUORVEL_CLI_PATH, "quorvel-cli", "record", "--port", "Symulator", "--file",
-              file.c_str(), "--seconds", "2", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
+    int input = -1;
+    const pid_t child = RecordWithInput({"--file", file, "--seconds", "2"}, input);
+    ASSERT_GT(child, 0);
     std::this_thread::sleep_for(500ms);
     const std::string lines = "przerwa na kawę\n  \ndrzwi otwarte; okno\r\n";
-    ASSERT_EQ(write(input[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    close(input[1]);
+    ASSERT_EQ(write(input, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    close(input);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
@@ -917,20 +930,9 @@ TEST_F(CliTest, LinesOnStandardInputAreNotes) {
 // note up to the last one written, none lost between.
 TEST_F(CliTest, KilledDuringAnAlarmTheEventsFileIsWhole) {
     const std::string file = Path("ubity.csv");
-    int input[2];
-    ASSERT_EQ(pipe(input), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(input[1]);
-        if (dup2(input[0], STDIN_FILENO) < 0 || freopen("/dev/null", "w", stdout) == nullptr ||
-            freopen("/dev/null", "w", stderr) == nullptr) {
-            _exit(126);
-        }
-        execl(QUORVEL_CLI_PATH, "quorvel-cli", "record", "--port", "Symulator", "--file",
-              file.c_str(), "--alarm", "zawsze:in1>-1000", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
+    int input = -1;
+    const pid_t child = RecordWithInput({"--file", file, "--alarm", "zawsze:in1>-1000"}, input);
+    ASSERT_GT(child, 0);
     const std::string events = Path("ubity.events.csv");
     for (int i = 0; i < 500 && ReadFile(events).find(";alarm-on;") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
@@ -941,14 +943,14 @@ TEST_F(CliTest, KilledDuringAnAlarmTheEventsFileIsWhole) {
     bool killed = false;
     for (int note = 0; note < 5000 && !killed; ++note) {
         const std::string line = "notatka " + std::to_string(note) + "\n";
-        if (write(input[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+        if (write(input, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
         std::this_thread::sleep_for(1ms);
         if (note % 50 == 0 && ReadFile(events).find(";notatka 100;") != std::string::npos) {
             killed = kill(child, SIGKILL) == 0;
         }
     }
     EXPECT_TRUE(killed);
-    close(input[1]);
+    close(input);
     signal(SIGPIPE, pipeAction);
     waitpid(child, nullptr, 0);
 
