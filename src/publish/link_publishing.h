@@ -17,8 +17,7 @@ class LinkPublishing {
     explicit LinkPublishing(MqttPublisher::Options options) : publisher_(std::move(options)) {}
 
     void Measured(const MeasurementSet& m) {
-        publisher_.PublishMeasurement(
-            MeasurementJson(m, sequence_++, IsoTime(m.Time, UtcOffsetMinutes(m.Time))));
+        publisher_.PublishMeasurement(MeasurementJson(m, sequence_++));
     }
     MqttPublisher& Publisher() { return publisher_; }
     uint64_t Measurements() const { return sequence_; }

@@ -54,17 +54,36 @@ std::string JsonString(const std::string& text) {
     return json + "\"";
 }
 
-std::string MeasurementJson(const MeasurementSet& m, uint64_t seq, const std::string& time) {
-    return "{\"time\":" + JsonString(time) + ",\"seq\":" + std::to_string(seq) +
+int64_t UnixMilliseconds(const LocalDateTime& when) {
+    const double local = LocalSeconds(when) - UtcOffsetMinutes(when) * 60.0;
+    return static_cast<int64_t>(std::llround(local * 1000.0));
+}
+
+std::string UnixTimestamp(const LocalDateTime& when) {
+    const int64_t ms = UnixMilliseconds(when);
+    const auto magnitude = static_cast<unsigned long long>(ms < 0 ? -ms : ms);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%llu.%03llu", ms < 0 ? "-" : "", magnitude / 1000,
+                  magnitude % 1000);
+    return text;
+}
+
+namespace {
+
+// "time" and "timestamp": one instant, as text with its offset and as a number.
+std::string TimeFields(const LocalDateTime& when) {
+    return "\"time\":" + JsonString(IsoTime(when, UtcOffsetMinutes(when))) +
+           ",\"timestamp\":" + UnixTimestamp(when);
+}
+
+}  // namespace
+
+std::string MeasurementJson(const MeasurementSet& m, uint64_t seq) {
+    return "{" + TimeFields(m.Time) + ",\"seq\":" + std::to_string(seq) +
            ",\"in1\":" + JsonNumber(m.Ch1) + ",\"in2\":" + JsonNumber(m.Ch2) +
            ",\"fx1\":" + JsonNumber(m.Fx1) + ",\"fx2\":" + JsonNumber(m.Fx2) +
            ",\"mode1\":" + JsonString(ModeName(m.Ch1Mode)) +
            ",\"mode2\":" + JsonString(ModeName(m.Ch2Mode)) + "}";
-}
-
-int64_t UnixMilliseconds(const LocalDateTime& when) {
-    const double local = LocalSeconds(when) - UtcOffsetMinutes(when) * 60.0;
-    return static_cast<int64_t>(std::llround(local * 1000.0));
 }
 
 namespace {
@@ -75,11 +94,6 @@ std::string OptionalNumber(std::optional<double> value) {
 
 std::string OptionalSeq(std::optional<uint64_t> seq) {
     return seq ? std::to_string(*seq) : "null";
-}
-
-std::string TimeFields(const LocalDateTime& when) {
-    return "\"time\":" + JsonString(IsoTime(when, UtcOffsetMinutes(when))) +
-           ",\"timestamp\":" + std::to_string(UnixMilliseconds(when));
 }
 
 }  // namespace

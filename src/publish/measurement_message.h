@@ -22,21 +22,25 @@ std::string JsonNumber(float value);
 // A JSON string, quoted and escaped.
 std::string JsonString(const std::string& text);
 
-// One measurement frame: PREFIX/measurement.
-//   {"time":"...","seq":N,"in1":5.0,"in2":4.8,"fx1":9.8,"fx2":0.2,"mode1":"0~10V","mode2":"4~20mA"}
-std::string MeasurementJson(const MeasurementSet& m, uint64_t seq, const std::string& time);
-
-// Milliseconds since 1970-01-01 UTC of a local time: the "timestamp" of an alarm or event.
+// Milliseconds since 1970-01-01 UTC of a local time.
 int64_t UnixMilliseconds(const LocalDateTime& when);
+// The same instant as a JSON number of seconds with its milliseconds, "1765556666.123": the
+// "timestamp" beside every "time", for subscribers that take a number.
+std::string UnixTimestamp(const LocalDateTime& when);
+
+// One measurement frame: PREFIX/measurement, its time the record's.
+//   {"time":"...","timestamp":1765556666.123,"seq":N,"in1":5.0,"in2":4.8,"fx1":9.8,"fx2":0.2,
+//    "mode1":"0~10V","mode2":"4~20mA"}
+std::string MeasurementJson(const MeasurementSet& m, uint64_t seq);
 
 // An alarm's state: PREFIX/alarm/NAME, retained. `seq` and `value` of the measurement that
 // changed it, null when none did (the state at the start, a silence).
-//   {"state":"alarm","time":"...","timestamp":N,"seq":N,"value":X,"rule":"in1>12.5"}
+//   {"state":"alarm","time":"...","timestamp":T,"seq":N,"value":X,"rule":"in1>12.5"}
 std::string AlarmJson(bool alarm, const LocalDateTime& when, std::optional<uint64_t> seq,
                       std::optional<double> value, const std::string& rule);
 
 // A line of the events file: PREFIX/event.
-//   {"event":"alarm-on","name":"hot","time":"...","timestamp":N,"seq":N,"value":X,"text":"..."}
+//   {"event":"alarm-on","name":"hot","time":"...","timestamp":T,"seq":N,"value":X,"text":"..."}
 std::string EventJson(const std::string& event, const std::string& name, const LocalDateTime& when,
                       std::optional<uint64_t> seq, std::optional<double> value,
                       const std::string& text);

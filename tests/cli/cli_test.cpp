@@ -24,6 +24,7 @@
 #include "link/frame_builder.h"
 #include "link/frame_codec.h"
 #include "link/param_code.h"
+#include "publish/measurement_message.h"
 #include "record/record_writer.h"
 #include "sim/pty_module_server.h"
 #include "test_broker.h"
@@ -411,7 +412,7 @@ TEST_F(CliTest, AlarmsLiveAndAfterwardsAgree) {
     std::smatch seq;
     ASSERT_TRUE(std::regex_search(
         states[1], seq,
-        std::regex(R"re("state":"alarm",.*"timestamp":\d+,"seq":(\d+),"value":10.5,)re")))
+        std::regex(R"re("state":"alarm",.*"timestamp":\d+\.\d{3},"seq":(\d+),"value":10.5,)re")))
         << states[1];
     const std::vector<std::string> measurements = subscriber.Payloads("lab/a/measurement");
     ASSERT_GT(measurements.size(), std::stoul(seq[1]));
@@ -1009,7 +1010,8 @@ TEST_F(CliTest, PublishesEveryRecordedMeasurement) {
         // "2014-05-30;08:05:59,000;7;1,25;12,00;13,25;-10,75;" as the module sent it
         const std::string expected =
             "{\"time\":\"2014-05-30T08:05:59.000" + std::string(messages[i].substr(32, 6)) +
-            "\",\"seq\":" + std::to_string(i) +
+            "\",\"timestamp\":" + UnixTimestamp({2014, 5, 30, 8, 5, 59, 0}) +
+            ",\"seq\":" + std::to_string(i) +
             ",\"in1\":1.25,\"in2\":12,\"fx1\":13.25,\"fx2\":-10.75,\"mode1\":\"0~10V\","
             "\"mode2\":\"4~20mA\"}";
         ASSERT_EQ(messages[i], expected) << i;

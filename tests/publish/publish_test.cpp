@@ -71,10 +71,14 @@ TEST(PublishTarget, UrlsAndTheirMistakes) {
 }
 
 TEST(MeasurementMessage, JsonOfAMeasurement) {
-    MeasurementSet m{5.0f, 4.8f, 9.8f, 0.2f, 0, 2, {}};
-    EXPECT_EQ(MeasurementJson(m, 7, IsoTime({2026, 12, 12, 17, 4, 26, 123}, 60)),
-              "{\"time\":\"2026-12-12T17:04:26.123+01:00\",\"seq\":7,\"in1\":5,\"in2\":4.8,"
-              "\"fx1\":9.8,\"fx2\":0.2,\"mode1\":\"0~10V\",\"mode2\":\"4~20mA\"}");
+    const LocalDateTime when{2026, 12, 12, 17, 4, 26, 123};
+    MeasurementSet m{5.0f, 4.8f, 9.8f, 0.2f, 0, 2, when};
+    EXPECT_EQ(MeasurementJson(m, 7),
+              "{\"time\":\"" + IsoTime(when, UtcOffsetMinutes(when)) +
+                  "\",\"timestamp\":" + UnixTimestamp(when) +
+                  ",\"seq\":7,\"in1\":5,\"in2\":4.8,"
+                  "\"fx1\":9.8,\"fx2\":0.2,\"mode1\":\"0~10V\",\"mode2\":\"4~20mA\"}");
+    EXPECT_EQ(IsoTime(when, 60), "2026-12-12T17:04:26.123+01:00");
     // The shortest text that reads back as the same float; no number for what is none.
     for (float v : {0.1f, 1.0f / 3, -12.345f, 3.4028235e38f, 1e-45f}) {
         EXPECT_EQ(std::strtof(JsonNumber(v).c_str(), nullptr), v) << JsonNumber(v);
@@ -84,7 +88,7 @@ TEST(MeasurementMessage, JsonOfAMeasurement) {
     EXPECT_EQ(IsoTime({2026, 7, 1, 0, 0, 0, 5}, -330), "2026-07-01T00:00:00.005-05:30");
     EXPECT_EQ(JsonString("a\"b\\c\x1b\n"), "\"a\\\"b\\\\c\\u001b\\u000a\"");
     m.Ch2Mode = 9;
-    EXPECT_NE(MeasurementJson(m, 0, "t").find("\"mode2\":\"mode 9\""), std::string::npos);
+    EXPECT_NE(MeasurementJson(m, 0).find("\"mode2\":\"mode 9\""), std::string::npos);
 }
 
 #ifndef _WIN32
@@ -98,6 +102,11 @@ TEST(MeasurementMessage, TheOffsetFromUtcFollowsSummerTime) {
     setenv("TZ", "America/St_Johns", 1);
     tzset();
     EXPECT_EQ(UtcOffsetMinutes({2026, 1, 15, 12, 0, 0, 0}), -210);
+    // The number beside the time: seconds since 1970 UTC with the milliseconds.
+    setenv("TZ", "Europe/Warsaw", 1);
+    tzset();
+    EXPECT_EQ(UnixTimestamp({2025, 12, 12, 17, 24, 26, 123}), "1765556666.123");
+    EXPECT_EQ(UnixTimestamp({2025, 7, 12, 18, 24, 26, 5}), "1752337466.005");
     if (saved) {
         setenv("TZ", keep.c_str(), 1);
     } else {
