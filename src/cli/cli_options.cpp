@@ -6,6 +6,7 @@
 
 #include "cli/command_table.h"
 #include "cli/stats_command.h"
+#include "publish/host_name.h"
 #include "publish/publish_target.h"
 
 namespace quorvel {
@@ -132,6 +133,18 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             o.keepConnection = true;
             continue;
         }
+        if (arg == "--publish-influx") {
+            o.publishInflux = true;
+            continue;
+        }
+        if (arg == "--ha-discovery") {
+            // Its prefix is optional: the next word when it is no option.
+            const bool given = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+            o.haDiscovery = given ? args[++i] : "homeassistant";
+            if (o.haDiscovery->empty() || o.haDiscovery->find_first_of("#+") != std::string::npos)
+                return fail("bad --ha-discovery " + *o.haDiscovery);
+            continue;
+        }
         if (isOption) {
             if (i + 1 >= args.size()) return fail(arg + " needs a value");
             const std::string& value = args[++i];
@@ -169,6 +182,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!ParsePublishUrl(value, error))
                     return fail("bad --publish " + UrlWithoutPassword(value) + ": " + error);
                 o.publish = value;
+            } else if (arg == "--bench") {
+                if (value.empty()) return fail("bad --bench (empty)");
+                o.bench = value;
             } else if (arg == "--publish-ca") {
                 o.publishCa = value;
             } else if (arg == "--publish-queue") {
@@ -218,8 +234,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         return fail("--alarm-command goes with --alarm");
     if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
-    if ((!o.publishCa.empty() || o.publishQueue != CliOptions{}.publishQueue) && o.publish.empty())
-        return fail("--publish-ca and --publish-queue go with --publish");
+    if ((!o.publishCa.empty() || o.publishQueue != CliOptions{}.publishQueue || o.haDiscovery ||
+         o.publishInflux) &&
+        o.publish.empty()) {
+        return fail(
+            "--publish-ca, --publish-queue, --publish-influx and --ha-discovery go with "
+            "--publish");
+    }
     if (TakesOption(*command, "--port") && o.port.empty()) return fail("--port is missing");
     if (o.command == CliCommand::Record && o.file.empty()) return fail("--file is missing");
     if (o.command == CliCommand::Get && o.names.empty()) return fail("no NAME to get");
@@ -227,6 +248,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     if (o.command == CliCommand::Action && o.action.empty()) return fail("no action");
     parse.options = o;
     return parse;
+}
+
+std::string BenchName(const CliOptions& o) {
+    if (!o.bench.empty()) return o.bench;
+    std::string error;
+    const auto target = ParsePublishUrl(o.publish, error);
+    return DefaultBenchName(target ? target->prefix : std::string());
 }
 
 }  // namespace quorvel

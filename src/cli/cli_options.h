@@ -32,12 +32,15 @@ struct CliOptions {
     std::vector<std::string> files;  // stats: the files of one recording
     std::string from;                // stats: the span's start and end, as typed
     std::string to;
-    std::string publish;             // monitor, record: the MQTT broker's URL
-    std::string publishCa;           // its private authority, for mqtts://
-    uint64_t publishQueue = 400000;  // messages that may wait for the broker
-    std::string helpFor;             // help: the command asked about, or empty for all
-    std::vector<AlarmRule> alarms;   // monitor, record, stats: --alarm, checked
-    std::string alarmCommand;        // monitor, record: run at each alarm's beginning and end
+    std::string publish;                     // monitor, record: the MQTT broker's URL
+    std::string publishCa;                   // its private authority, for mqtts://
+    uint64_t publishQueue = 400000;          // messages that may wait for the broker
+    std::optional<std::string> haDiscovery;  // Home Assistant's discovery prefix, when asked
+    bool publishInflux = false;              // PREFIX/influx, the line protocol
+    std::string bench;                       // the bench's name in points; see BenchName
+    std::string helpFor;                     // help: the command asked about, or empty for all
+    std::vector<AlarmRule> alarms;           // monitor, record, stats: --alarm, checked
+    std::string alarmCommand;  // monitor, record: run at each alarm's beginning and end
 };
 
 struct CliParse {
@@ -46,6 +49,10 @@ struct CliParse {
 };
 
 CliParse ParseCommandLine(const std::vector<std::string>& args);
+
+// The bench's name in points: --bench, else the publishing prefix's last level when
+// publishing, else the host's name.
+std::string BenchName(const CliOptions& o);
 
 // Every command's usage; and one command's, with what it does (the whole usage for a name
 // that is no command).

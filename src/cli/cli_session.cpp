@@ -111,10 +111,13 @@ bool CliSession::StartPublishing(const CliOptions& o) {
         err << "quorvel-cli: --publish " << o.publish << ": " << error << '\n';
         return false;
     }
-    MqttPublisher::Options options;
-    options.target = *target;
-    options.target.caFile = o.publishCa;
-    options.queueMessages = o.publishQueue;
+    LinkPublishing::Options options;
+    options.mqtt.target = *target;
+    options.mqtt.target.caFile = o.publishCa;
+    options.mqtt.queueMessages = o.publishQueue;
+    options.discoveryPrefix = o.haDiscovery;
+    options.lineProtocol = o.publishInflux;
+    options.bench = BenchName(o);
     link_->StartPublishing(options, clock_.Now());
     TellPublishing();
     return true;
@@ -128,7 +131,7 @@ void CliSession::TellPublishing() {
                      answers_[pcFirmware],
                      {"Wejście 1", "Wejście 2", "Funkcja 1", "Funkcja 2"},
                      {InputUnit(m.Ch1Mode), InputUnit(m.Ch2Mode), "", ""}};
-    link_->publishing->Publisher().SetInfo(InfoJson(info));
+    link_->publishing->SetInfo(info);
     for (const PublishNotice& notice : link_->publishing->Publisher().TakeNotices()) {
         err << "quorvel-cli: mqtt: " << notice.text << '\n';
     }
@@ -141,6 +144,7 @@ void CliSession::FinishPublishing() {
         err << "quorvel-cli: mqtt: waiting for the broker to take the last " << publisher.Queued()
             << " messages\n";
     }
+    link_->publishing->Finish();
     publisher.Finish(std::chrono::seconds(5));
     TellPublishing();
 }

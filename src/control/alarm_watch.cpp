@@ -72,10 +72,8 @@ void AlarmWatch::Write(const RecordingEvent& event, const AlarmChange* change) {
     if (publishing_) {
         const std::optional<uint64_t> seq =
             event.counter ? std::optional(publishing_->Measurements()) : std::nullopt;
-        publishing_->Publisher().Publish(
-            "event",
-            EventJson(EventToken(event.kind), event.name, event.when, seq, event.value, event.text),
-            false);
+        publishing_->Event(EventToken(event.kind), event.name, event.when, seq, event.value,
+                           event.text);
     }
     if (OnEvent) OnEvent(event, change);
 }

@@ -60,7 +60,7 @@ std::string DeviceLink::WrittenText(ParamCode code, const std::string& value) co
     return name + ": " + fields_.LastRead(code) + " -> " + value;
 }
 
-void DeviceLink::StartPublishing(MqttPublisher::Options options, const LocalDateTime& now) {
+void DeviceLink::StartPublishing(LinkPublishing::Options options, const LocalDateTime& now) {
     publishing = std::make_unique<LinkPublishing>(std::move(options));
     alarms.Announce(now);
 }

@@ -86,7 +86,7 @@ class DeviceLink : private MeasurementRecorder, private Transmitter {
     std::unique_ptr<LinkPublishing> publishing;  // set by the front end, when it publishes
     // Publishing from now on: every alarm rule's state goes to the broker at once, retained,
     // whenever the publishing starts, before or after the rules.
-    void StartPublishing(MqttPublisher::Options options, const LocalDateTime& now);
+    void StartPublishing(LinkPublishing::Options options, const LocalDateTime& now);
     AlarmWatch alarms;
     // Measurements received since the link was made.
     uint64_t MeasurementCount() const { return measurementCount_; }

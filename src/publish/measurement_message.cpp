@@ -6,14 +6,10 @@
 #include <cstdlib>
 
 namespace quorvel {
-namespace {
-
 std::string ModeName(uint8_t mode) {
     static const char* const names[4] = {"0~10V", "0~20mA", "4~20mA", "POTI"};
     return mode < 4 ? names[mode] : "mode " + std::to_string(mode);
 }
-
-}  // namespace
 
 std::string InputUnit(uint8_t mode) {
     static const char* const units[4] = {"V", "mA", "mA", "%"};

@@ -54,6 +54,8 @@ struct PublishInfo {
     std::array<std::string, 4> units;
 };
 std::string InfoJson(const PublishInfo& info);
+// An input's mode by its name: "0~10V", "0~20mA", "4~20mA", "POTI", or "mode N".
+std::string ModeName(uint8_t mode);
 // The unit of an input in its mode: V, mA or %.
 std::string InputUnit(uint8_t mode);
 

@@ -71,10 +71,14 @@ void MqttPublisher::PublishMeasurement(std::string json) {
     wake_.notify_one();
 }
 
-void MqttPublisher::Publish(std::string topic, std::string json, bool retain) {
+void MqttPublisher::Publish(const std::string& topic, std::string json, bool retain) {
+    PublishWholeTopic(options_.target.prefix + "/" + topic, std::move(json), retain);
+}
+
+void MqttPublisher::PublishWholeTopic(std::string topic, std::string payload, bool retain) {
     {
         std::lock_guard lock(mutex_);
-        incoming_.push_back({std::move(json), std::move(topic), retain});
+        incoming_.push_back({std::move(payload), std::move(topic), retain});
     }
     wake_.notify_one();
 }
@@ -148,7 +152,7 @@ void MqttPublisher::Run() {
             Message queued{std::move(message.payload)};
             queued.retain = message.retain;
             if (!message.topic.empty()) {
-                const std::string topic = options_.target.prefix + "/" + message.topic;
+                const std::string& topic = message.topic;
                 auto at = std::find(topics_.begin(), topics_.end(), topic);
                 if (at == topics_.end()) at = topics_.insert(topics_.end(), topic);
                 queued.topic = static_cast<uint16_t>(at - topics_.begin());

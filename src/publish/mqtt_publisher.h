@@ -77,7 +77,10 @@ class MqttPublisher {
     void PublishMeasurement(std::string json);
     // Queues a message to PREFIX/`topic`, QoS 1, in order with the measurements; `retain`
     // for a state the broker keeps for later subscribers.
-    void Publish(std::string topic, std::string json, bool retain);
+    void Publish(const std::string& topic, std::string json, bool retain);
+    // The same to a topic outside the prefix (another program's, as Home Assistant's
+    // discovery); an empty retained message takes a kept one away.
+    void PublishWholeTopic(std::string topic, std::string payload, bool retain);
     // The retained info, published on every connection; a change is published at once.
     void SetInfo(std::string json);
     // What happened since the last call, for the user: "connected to ...", "cannot reach
@@ -103,7 +106,7 @@ class MqttPublisher {
     };
     struct Incoming {
         std::string payload;
-        std::string topic;  // after the prefix; empty for a measurement
+        std::string topic;  // whole; empty for a measurement
         bool retain = false;
     };
 

@@ -136,6 +136,7 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     o.alarmRules = r.Text("AlarmRules", defaults.alarmRules);
     o.alarmCommand = r.Text("AlarmCommand", defaults.alarmCommand);
     o.alarmSound = r.Flag("AlarmSound", defaults.alarmSound);
+    o.publishDiscovery = r.Flag("PublishDiscovery", defaults.publishDiscovery);
     return true;
 }
 
@@ -185,6 +186,7 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     w.Text("AlarmRules", o.alarmRules);
     w.Text("AlarmCommand", o.alarmCommand);
     w.Flag("AlarmSound", o.alarmSound);
+    w.Flag("PublishDiscovery", o.publishDiscovery);
     return w.Commit();
 }
 

@@ -54,6 +54,8 @@ struct AppOptions {
     std::string alarmRules;
     std::string alarmCommand;
     bool alarmSound = true;
+    // PublishDiscovery, after AlarmSound: the four values announced to Home Assistant.
+    bool publishDiscovery = false;
 };
 
 // The options of a new file, the chart limits in the user's number format.

@@ -441,6 +441,28 @@ TEST_F(MainWindowTest, AlarmStatesAtTheBrokerFromTheStart) {
     for (const auto& message : later.Messages()) EXPECT_TRUE(message.retained) << message.topic;
 }
 
+// The box of Home Assistant's discovery: the four sensors announced while it is ticked, taken
+// away (an empty retained config) when it is not.
+TEST_F(MainWindowTest, HomeAssistantSensorsComeAndGoWithTheirBox) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    window.reset();
+    QFile config(dir.filePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[Options]\r\nPublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" +
+                 QByteArray::number(broker.Port()) + "/lab/c\r\nPublishDiscovery=1\r\n");
+    config.close();
+    OpenWindow();
+    const std::string topic = "homeassistant/sensor/lab_c/in1/config";
+    TestSubscriber subscriber(broker.Port(), "homeassistant/sensor/lab_c/#");
+    ASSERT_TRUE(subscriber.WaitFor(topic, 1, 10));
+    EXPECT_NE(subscriber.Payloads(topic).front().find(R"("state_topic":"lab/c/state")"),
+              std::string::npos);
+    Find<QCheckBox>("PublishDiscovery")->setChecked(false);
+    ASSERT_TRUE(subscriber.WaitFor(topic, 2, 10));
+    EXPECT_EQ(subscriber.Payloads(topic).back(), "");
+}
+
 TEST_F(MainWindowTest, PublishedMessagesLostShowInTheStatusBar) {
     window.reset();
     QFile config(dir.filePath("config.ini"));

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -1022,6 +1025,82 @@ TEST_F(CliTest, PublishesEveryRecordedMeasurement) {
     EXPECT_EQ(subscriber.Payloads("lab/b1/status").back(), "offline");
     EXPECT_NE(subscriber.Payloads("lab/b1/info").back().find("\"firmware\":\"SIM1\""),
               std::string::npos);
+}
+
+// Seconds since 1970 UTC of a published "time" ("2014-05-30T08:05:59.000+02:00").
+double IsoSeconds(const std::string& iso) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0, oh = 0, om = 0;
+    char sign = '+';
+    EXPECT_EQ(std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%d.%d%c%d:%d", &y, &mo, &d, &h, &mi, &sec,
+                          &ms, &sign, &oh, &om),
+              10)
+        << iso;
+    const auto days = std::chrono::sys_days{std::chrono::year{y} / mo / d}.time_since_epoch();
+    const int offset = (sign == '-' ? -1 : 1) * (oh * 60 + om) * 60;
+    return static_cast<double>(days.count()) * 86400 + h * 3600 + mi * 60 + sec + ms / 1000.0 -
+           offset;
+}
+
+// Home Assistant finds the bench's four values through its discovery, pointing at a state the
+// broker keeps, its "timestamp" the instant of its "time"; Telegraf's MQTT input takes
+// PREFIX/influx as it is: a point of the line protocol for every measurement, each with a time
+// of its own, the bench's name escaped.
+TEST_F(CliTest, HomeAssistantAndTelegrafTopics) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    TestSubscriber subscriber(broker.Port(), "lab/b1/influx");
+    ASSERT_TRUE(subscriber.Subscribed());
+    PtyModuleServer::Options options;
+    options.rate = 100;
+    auto module = Module(options);
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.Port()) + "/lab/b1";
+    ASSERT_EQ(cli.Run({"record", "--port", module->SlavePath(), "--file", Path("r.csv"), "--frames",
+                       "250", "--publish", url, "--publish-influx", "--ha-discovery", "--bench",
+                       "hala 3,a=b"}),
+              kExitOk)
+        << cli.err;
+    ASSERT_TRUE(subscriber.WaitFor("lab/b1/influx", 252, 10));  // and the record's start, stop
+    std::set<std::string> times;
+    size_t points = 0;
+    for (const std::string& line : subscriber.Payloads("lab/b1/influx")) {
+        if (line.rfind("quorvel_event,", 0) == 0) {
+            EXPECT_NE(line.find(",event=record-"), std::string::npos) << line;
+            continue;
+        }
+        ASSERT_EQ(line.rfind("quorvel,bench=hala\\ 3\\,a\\=b,port=", 0), 0u) << line;
+        EXPECT_NE(line.find(",seq=" + std::to_string(points) + "i "), std::string::npos) << line;
+        times.insert(line.substr(line.rfind(' ') + 1));
+        ++points;
+    }
+    EXPECT_EQ(points, 250u);
+    EXPECT_EQ(times.size(), points);
+
+    TestSubscriber ha(broker.Port(), "homeassistant/#", "ha");
+    for (const char* value : {"in1", "in2", "fx1", "fx2"}) {
+        const std::string topic = std::string("homeassistant/sensor/lab_b1/") + value + "/config";
+        ASSERT_TRUE(ha.WaitFor(topic, 1, 10)) << topic;
+        const std::string config = ha.Payloads(topic).front();
+        for (const std::string& key :
+             {"\"unique_id\":\"quorvel_lab_b1_" + std::string(value) + "\"",
+              std::string("\"state_topic\":\"lab/b1/state\""),
+              "\"value_template\":\"{{ value_json." + std::string(value) + " }}\"",
+              std::string("\"availability_topic\":\"lab/b1/status\""),
+              std::string("\"device\":{\"identifiers\":[\"quorvel_lab_b1\"]"),
+              std::string("\"hw_version\":\"SIM1\"")}) {
+            EXPECT_NE(config.find(key), std::string::npos) << key << " in " << config;
+        }
+    }
+    EXPECT_TRUE(ha.Messages().front().retained);
+    TestSubscriber state(broker.Port(), "lab/b1/state", "state");
+    ASSERT_TRUE(state.WaitFor("lab/b1/state", 1, 10));
+    const std::string last = state.Payloads("lab/b1/state").front();
+    EXPECT_TRUE(state.Messages().front().retained);
+    EXPECT_NE(last.find("\"seq\":249,"), std::string::npos) << last;
+    std::smatch time;
+    ASSERT_TRUE(std::regex_search(
+        last, time, std::regex(R"re(^\{"time":"([^"]+)","timestamp":(\d+\.\d{3}),)re")))
+        << last;
+    EXPECT_NEAR(IsoSeconds(time[1]), std::stod(time[2]), 1e-4) << last;
 }
 
 // A broker that refuses the login or is not there: said on stderr, tried again, and the

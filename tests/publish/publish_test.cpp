@@ -7,6 +7,8 @@
 #include <limits>
 #include <thread>
 
+#include "publish/influx_line.h"
+#include "publish/link_publishing.h"
 #include "publish/measurement_message.h"
 #include "publish/publish_target.h"
 #include "publish/system_authorities.h"
@@ -89,6 +91,48 @@ TEST(MeasurementMessage, JsonOfAMeasurement) {
     EXPECT_EQ(JsonString("a\"b\\c\x1b\n"), "\"a\\\"b\\\\c\\u001b\\u000a\"");
     m.Ch2Mode = 9;
     EXPECT_NE(MeasurementJson(m, 0).find("\"mode2\":\"mode 9\""), std::string::npos);
+}
+
+// Points of the line protocol: tags escaped, a value that is no number left out (a point of
+// none is none), the counter an integer; measurements stamped in one millisecond a nanosecond
+// apart, never sharing a point.
+TEST(InfluxLine, PointsOfMeasurementsAndEvents) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const InfluxTags tags{"hala 3,a=b", "COM3"};
+    const MeasurementSet m{5.0f, nan, 9.8f, std::numeric_limits<float>::infinity(), 0, 2, {}};
+    EXPECT_EQ(MeasurementLine(m, 7, tags, 1765556666123000000),
+              "quorvel,bench=hala\\ 3\\,a\\=b,port=COM3,mode1=0~10V,mode2=4~20mA "
+              "in1=5,fx1=9.8,seq=7i 1765556666123000000");
+    EXPECT_EQ(MeasurementLine({nan, nan, nan, nan, 0, 0, {}}, 8, tags, 1), std::nullopt);
+    EXPECT_EQ(EventLine("note", "", "drzwi \"B\" \\ otwarte", std::nullopt, {"b1", ""}, 5),
+              "quorvel_event,bench=b1,event=note text=\"drzwi \\\"B\\\" \\\\ otwarte\" 5");
+    EXPECT_EQ(EventLine("alarm-on", "hot", "alarm", 12.71, {"b1", ""}, 5),
+              "quorvel_event,bench=b1,event=alarm-on,name=hot text=\"alarm\",value=12.71 5");
+
+    PointClock clock;
+    const LocalDateTime t{2026, 12, 13, 8, 0, 0, 10};
+    const int64_t first = clock.Next(t);
+    EXPECT_EQ(first, UnixNanoseconds(t));
+    EXPECT_EQ(clock.Next(t), first + 1);
+    EXPECT_EQ(clock.Next(t), first + 2);
+    EXPECT_EQ(clock.Next({2026, 12, 13, 8, 0, 0, 11}), first + 1000000);
+}
+
+// Home Assistant's config of a value: what its MQTT sensor reads, pointing at the bench's
+// state and status; the node made of the prefix.
+TEST(HomeAssistantDiscovery, ConfigOfAValue) {
+    EXPECT_EQ(DiscoveryNode("lab/hala 3/b+1"), "lab_hala_3_b_1");
+    const PublishInfo info{"1.0", "COM3", "SIM1", {"Wejście 1", "b", "c", "d"}, {"V", "", "", ""}};
+    EXPECT_EQ(DiscoveryConfig("lab/b1", 0, info),
+              "{\"name\":\"Wejście 1\",\"unique_id\":\"quorvel_lab_b1_in1\","
+              "\"state_topic\":\"lab/b1/state\",\"value_template\":\"{{ value_json.in1 }}\","
+              "\"unit_of_measurement\":\"V\",\"state_class\":\"measurement\","
+              "\"availability_topic\":\"lab/b1/status\",\"payload_available\":\"online\","
+              "\"payload_not_available\":\"offline\",\"expire_after\":10,"
+              "\"device\":{\"identifiers\":[\"quorvel_lab_b1\"],\"name\":\"Quorvel lab/b1\","
+              "\"manufacturer\":\"Quorvel\",\"model\":\"Analog PC\",\"sw_version\":\"1.0\","
+              "\"hw_version\":\"SIM1\"}}");
+    EXPECT_EQ(DiscoveryConfig("lab/b1", 3, info).find("unit_of_measurement"), std::string::npos);
 }
 
 #ifndef _WIN32

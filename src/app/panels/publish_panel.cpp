@@ -14,6 +14,7 @@
 #include "app/build_version.h"
 #include "app/exit_signals.h"
 #include "app/widget_kit.h"
+#include "publish/host_name.h"
 #include "regional/polish_plural.h"
 #include "view/captions.h"
 
@@ -141,6 +142,13 @@ PublishPanel::PublishPanel(QWidget* panel, DeviceLink& link, std::function<Publi
     keepPassword_ =
         Check(panel, "PublishKeepPassword", "Zapamiętaj hasło (jawnie w config.ini)", 8, 350, 217);
     state_ = Make<QLabel>(panel, "PublishState", 8, 370, 217, 16);
+    discovery_ = Check(panel, "PublishDiscovery", "Czujniki w Home Assistant", 8, 386, 217);
+    discovery_->setToolTip(
+        Text("Ogłaszaj cztery wartości jako czujniki przez wykrywanie MQTT Home Assistant "
+             "(temat homeassistant/...); stan raz na sekundę w PRZEDROSTEK/state"));
+    connect(discovery_, &QCheckBox::toggled, this, [this] {
+        if (on_->isChecked()) Restart();
+    });
     connect(on_, &QCheckBox::toggled, this, [this] { Restart(); });
     connect(url_, &QLineEdit::editingFinished, this, [this] {
         if (on_->isChecked()) Restart();
@@ -154,6 +162,8 @@ PublishPanel::~PublishPanel() = default;
 
 void PublishPanel::Load(const AppOptions& options) {
     const QSignalBlocker block(on_);
+    const QSignalBlocker blockDiscovery(discovery_);
+    discovery_->setChecked(options.publishDiscovery);
     url_->setText(QString::fromStdString(options.publishUrl));
     keepPassword_->setChecked(options.publishKeepPassword);
     password_->setText(QString::fromStdString(options.publishPassword));
@@ -168,6 +178,7 @@ void PublishPanel::Save(AppOptions& options) const {
     options.publishKeepPassword = keepPassword_->isChecked();
     options.publishPassword = password_->text().toStdString();
     options.publishQueue = static_cast<int32_t>(queueMessages_);
+    options.publishDiscovery = discovery_->isChecked();
 }
 
 void PublishPanel::Restart() {
@@ -197,17 +208,25 @@ void PublishPanel::Restart() {
         password_->setText(QString::fromStdString(target->password));
     }
     url_->setText(QString::fromStdString(target->Url()));
-    MqttPublisher::Options options;
-    options.target = *target;
-    options.queueMessages = queueMessages_;
+    LinkPublishing::Options options;
+    options.mqtt.target = *target;
+    options.mqtt.queueMessages = queueMessages_;
+    options.bench = DefaultBenchName(target->prefix);
+    // Home Assistant's configs go with its discovery, and are taken away when it is turned off.
+    if (discovery_->isChecked()) {
+        options.discoveryPrefix = kDiscoveryPrefix;
+    } else if (discoveryWasOn_) {
+        options.discoveryRemoved = kDiscoveryPrefix;
+    }
+    discoveryWasOn_ = discovery_->isChecked();
     link_.StartPublishing(options, SystemClock::Shared().Now());
     Tick();
 }
 
 void PublishPanel::Tick() {
     if (!link_.publishing) return;
+    link_.publishing->SetInfo(info_());
     MqttPublisher& publisher = link_.publishing->Publisher();
-    publisher.SetInfo(InfoJson(info_()));
     for (const PublishNotice& notice : publisher.TakeNotices()) {
         lastNotice_ = PublishNoticeText(notice);
         if (notice.kind == PublishNotice::Kind::LoginRefused) loginRefused_ = true;
@@ -259,6 +278,7 @@ void PublishPanel::Finish() {
 
 void PublishPanel::SendBacklog(const QString& why) {
     if (!link_.publishing) return;
+    link_.publishing->Finish();  // the last state, kept at the broker
     MqttPublisher& publisher = link_.publishing->Publisher();
     const uint64_t droppedBefore = publisher.Dropped();
     // A broker that takes the messages is waited for while it does: the backlog of a slow

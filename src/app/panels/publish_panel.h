@@ -70,6 +70,9 @@ class PublishPanel final : public QObject {
     QLineEdit* url_ = nullptr;
     QLineEdit* password_ = nullptr;
     QCheckBox* keepPassword_ = nullptr;
+    QCheckBox* discovery_ = nullptr;
+    bool discoveryWasOn_ = false;  // its configs are at the broker, to be taken away when off
+    static constexpr const char* kDiscoveryPrefix = "homeassistant";
     QLabel* state_ = nullptr;
     DeviceLink& link_;
     std::function<PublishInfo()> info_;
