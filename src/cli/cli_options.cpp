@@ -7,6 +7,7 @@
 #include "cli/command_table.h"
 #include "cli/stats_command.h"
 #include "publish/host_name.h"
+#include "publish/influx_writer.h"
 #include "publish/publish_target.h"
 
 namespace quorvel {
@@ -182,6 +183,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!ParsePublishUrl(value, error))
                     return fail("bad --publish " + UrlWithoutPassword(value) + ": " + error);
                 o.publish = value;
+            } else if (arg == "--influx") {
+                std::string error;
+                if (!ParseInfluxUrl(value, error))
+                    return fail("bad --influx " + UrlWithoutPassword(value) + ": " + error);
+                o.influx = value;
+            } else if (arg == "--influx-ca") {
+                o.influxCa = value;
             } else if (arg == "--bench") {
                 if (value.empty()) return fail("bad --bench (empty)");
                 o.bench = value;
@@ -234,13 +242,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         return fail("--alarm-command goes with --alarm");
     if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
-    if ((!o.publishCa.empty() || o.publishQueue != CliOptions{}.publishQueue || o.haDiscovery ||
-         o.publishInflux) &&
-        o.publish.empty()) {
-        return fail(
-            "--publish-ca, --publish-queue, --publish-influx and --ha-discovery go with "
-            "--publish");
+    if ((!o.publishCa.empty() || o.haDiscovery || o.publishInflux) && o.publish.empty()) {
+        return fail("--publish-ca, --publish-influx and --ha-discovery go with --publish");
     }
+    if (o.publishQueue != CliOptions{}.publishQueue && o.publish.empty() && o.influx.empty())
+        return fail("--publish-queue goes with --publish or --influx");
+    if (!o.influxCa.empty() && o.influx.empty()) return fail("--influx-ca goes with --influx");
     if (TakesOption(*command, "--port") && o.port.empty()) return fail("--port is missing");
     if (o.command == CliCommand::Record && o.file.empty()) return fail("--file is missing");
     if (o.command == CliCommand::Get && o.names.empty()) return fail("no NAME to get");

@@ -38,6 +38,8 @@ struct CliOptions {
     std::optional<std::string> haDiscovery;  // Home Assistant's discovery prefix, when asked
     bool publishInflux = false;              // PREFIX/influx, the line protocol
     std::string bench;                       // the bench's name in points; see BenchName
+    std::string influx;                      // monitor, record: the InfluxDB server's URL
+    std::string influxCa;                    // its private authority, for https://
     std::string helpFor;                     // help: the command asked about, or empty for all
     std::vector<AlarmRule> alarms;           // monitor, record, stats: --alarm, checked
     std::string alarmCommand;  // monitor, record: run at each alarm's beginning and end

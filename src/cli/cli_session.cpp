@@ -102,8 +102,23 @@ void CliSession::Serve(SteadyClock::time_point deadline, const std::function<boo
 }
 
 bool CliSession::StartPublishing(const CliOptions& o) {
-    if (o.publish.empty()) return true;
     portName_ = o.port;
+    if (!o.influx.empty()) {
+        std::string error;
+        const char* password = std::getenv("QUORVEL_INFLUX_PASSWORD");
+        auto target = ParseInfluxUrl(o.influx, error, password ? password : "");
+        if (!target) {
+            err << "quorvel-cli: --influx " << UrlWithoutPassword(o.influx) << ": " << error
+                << '\n';
+            return false;
+        }
+        target->caFile = o.influxCa;
+        InfluxWriter::Options options;
+        options.target = *target;
+        options.queuePoints = o.publishQueue;
+        link_->influx = std::make_unique<LinkInflux>(options, InfluxTags{BenchName(o), o.port});
+    }
+    if (o.publish.empty()) return true;
     std::string error;
     const char* password = std::getenv("QUORVEL_MQTT_PASSWORD");
     const auto target = ParsePublishUrl(o.publish, error, password ? password : "");
@@ -124,6 +139,11 @@ bool CliSession::StartPublishing(const CliOptions& o) {
 }
 
 void CliSession::TellPublishing() {
+    if (link_->influx) {
+        for (const PublishNotice& notice : link_->influx->Writer().TakeNotices()) {
+            err << "quorvel-cli: influx: " << notice.text << '\n';
+        }
+    }
     if (!link_->publishing) return;
     const MeasurementSet& m = link_->measurements;
     PublishInfo info{QUORVEL_VERSION_TEXT,
@@ -138,7 +158,18 @@ void CliSession::TellPublishing() {
 }
 
 void CliSession::FinishPublishing() {
-    if (!link_->publishing) return;
+    if (link_->influx) {
+        InfluxWriter& writer = link_->influx->Writer();
+        if (writer.Queued() > 0) {
+            err << "quorvel-cli: influx: waiting for the database to take the last "
+                << writer.Queued() << " points\n";
+        }
+        writer.Finish(std::chrono::seconds(5));
+    }
+    if (!link_->publishing) {
+        TellPublishing();
+        return;
+    }
     MqttPublisher& publisher = link_->publishing->Publisher();
     if (publisher.Queued() > 0) {
         err << "quorvel-cli: mqtt: waiting for the broker to take the last " << publisher.Queued()
@@ -182,6 +213,10 @@ void CliSession::Finish() {
     if (link_->publishing) {
         out << " pub=" << link_->publishing->Publisher().Published()
             << " dropped=" << link_->publishing->Publisher().Dropped();
+    }
+    if (link_->influx) {
+        out << " influx=" << link_->influx->Writer().Written()
+            << " influx-dropped=" << link_->influx->Writer().Dropped();
     }
     out << '\n';
 }

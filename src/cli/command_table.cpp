@@ -12,20 +12,22 @@ const CliCommandRow kCommands[] = {
      "Lists the serial ports, the built-in demo module last."},
     {"monitor", CliCommand::Monitor, MonitorCommand,
      "--port --seconds --decimals --keep-connection --publish --publish-ca --publish-queue "
-     "--publish-influx --ha-discovery --bench --alarm --alarm-command ",
+     "--publish-influx --ha-discovery --bench --influx --influx-ca --alarm --alarm-command ",
      "monitor  --port P [--seconds S] [--decimals D] [--keep-connection]\n"
      "         [--publish URL [--publish-ca FILE] [--publish-queue N]\n"
      "          [--publish-influx] [--ha-discovery [PREFIX]]] [--bench NAME]\n"
+     "         [--influx http://HOST:8086/DB [--influx-ca FILE]]\n"
      "         [--alarm RULE]... [--alarm-command PROGRAM]\n",
      "Prints the four values as they come, until Ctrl+C or S seconds."},
     {"record", CliCommand::Record, RecordCommand,
      "--port --file --seconds --frames --keep-connection --milliseconds --columns --decimals "
      "--split --clear-counter --publish --publish-ca --publish-queue --publish-influx "
-     "--ha-discovery --bench --alarm --alarm-command ",
+     "--ha-discovery --bench --influx --influx-ca --alarm --alarm-command ",
      "record   --port P --file F [--seconds S] [--frames N]\n"
      "         [--keep-connection] [--milliseconds]\n"
      "         [--publish URL [--publish-ca FILE] [--publish-queue N]\n"
      "          [--publish-influx] [--ha-discovery [PREFIX]]] [--bench NAME]\n"
+     "         [--influx http://HOST:8086/DB [--influx-ca FILE]]\n"
      "         [--columns date,time,counter,in1,in2,fx1,fx2] [--decimals D]\n"
      "         [--split 10|100|1000|10000|100000|1000000] [--clear-counter]\n"
      "         [--alarm RULE]... [--alarm-command PROGRAM]\n"

@@ -75,6 +75,8 @@ void AlarmWatch::Write(const RecordingEvent& event, const AlarmChange* change) {
         publishing_->Event(EventToken(event.kind), event.name, event.when, seq, event.value,
                            event.text);
     }
+    if (influx_)
+        influx_->Event(EventToken(event.kind), event.name, event.when, event.value, event.text);
     if (OnEvent) OnEvent(event, change);
 }
 

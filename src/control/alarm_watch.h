@@ -10,6 +10,7 @@
 #include "alarm/alarm_evaluator.h"
 #include "alarm/event_line.h"
 #include "link/measurement_set.h"
+#include "publish/influx_writer.h"
 #include "publish/link_publishing.h"
 #include "record/csv_recorder.h"
 
@@ -20,14 +21,15 @@ namespace quorvel {
 // alarms afterwards.
 // An event (an alarm beginning or ending, a note, a mark of the recording) goes to the events
 // file while recording, to the broker while publishing (PREFIX/event, and an alarm's state to
-// PREFIX/alarm/NAME, retained), then to OnEvent.
+// PREFIX/alarm/NAME, retained), to the database while writing to one, then to OnEvent.
 //
 // Thread safety: GUI thread only, as the link delivers there.
 class AlarmWatch {
   public:
-    // `publishing` is the link's, while there is one.
-    AlarmWatch(CsvRecorder& recorder, const std::unique_ptr<LinkPublishing>& publishing)
-        : recorder_(recorder), publishing_(publishing) {}
+    // `publishing` and `influx` are the link's, while there are.
+    AlarmWatch(CsvRecorder& recorder, const std::unique_ptr<LinkPublishing>& publishing,
+               const std::unique_ptr<LinkInflux>& influx)
+        : recorder_(recorder), publishing_(publishing), influx_(influx) {}
 
     // New rules, all of them normal (said to the broker at `now`); silence counted from
     // `clock` (steady seconds).
@@ -67,6 +69,7 @@ class AlarmWatch {
 
     CsvRecorder& recorder_;
     const std::unique_ptr<LinkPublishing>& publishing_;
+    const std::unique_ptr<LinkInflux>& influx_;
     AlarmEvaluator evaluator_{{}};
     std::vector<AlarmChange> changes_;
     std::vector<std::optional<double>> latched_;  // since when, for each latched rule

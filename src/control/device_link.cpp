@@ -19,7 +19,7 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
       interpreter(measurements, fields_, *this, regional),
       receiver(state, interpreter),
       connection(state, receiver, com, commands, recorder, regional),
-      alarms(recorder, publishing),
+      alarms(recorder, publishing, influx),
       fields_(fields, connection) {
     com.SetBaudRate(115200);
     com.SetByteSize(8);
@@ -41,6 +41,7 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     consumers.Add([this](const MeasurementSet& m) { alarms.Measured(m, SteadySeconds()); });
     consumers.Add([this](const MeasurementSet& m) {
         if (publishing) publishing->Measured(m);
+        if (influx) influx->Measured(m);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "link/link_state.h"
 #include "link/measurement_set.h"
 #include "link/param_commands.h"
+#include "publish/influx_writer.h"
 #include "publish/link_publishing.h"
 #include "record/csv_recorder.h"
 #include "regional/date_time_text.h"
@@ -80,10 +81,11 @@ class DeviceLink : private MeasurementRecorder, private Transmitter {
     FrameReceiver receiver;
     ConnectionControl connection;
 
-    // Every measurement goes to the recorder, the alarms, the publishing while there is one,
-    // then to what the front end added.
+    // Every measurement goes to the recorder, the alarms, the publishing and the database
+    // while there are, then to what the front end added.
     MeasurementFanOut consumers;
     std::unique_ptr<LinkPublishing> publishing;  // set by the front end, when it publishes
+    std::unique_ptr<LinkInflux> influx;          // the same, when it writes to a database
     // Publishing from now on: every alarm rule's state goes to the broker at once, retained,
     // whenever the publishing starts, before or after the rules.
     void StartPublishing(LinkPublishing::Options options, const LocalDateTime& now);

@@ -30,31 +30,24 @@ std::string UrlWithoutPassword(const std::string& url) {
     return url.substr(0, password->first) + "***" + url.substr(password->first + password->second);
 }
 
-std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string& error,
-                                             const std::string& passwordFromEnvironment) {
-    PublishTarget target;
+std::optional<ServerUrl> ParseServerUrl(const std::string& url, const std::string& scheme,
+                                       int plainPort, int tlsPort, std::string& error,
+                                       const std::string& passwordFromEnvironment) {
+    ServerUrl target;
     std::string rest;
-    if (url.rfind("mqtt://", 0) == 0) {
-        rest = url.substr(7);
-    } else if (url.rfind("mqtts://", 0) == 0) {
+    if (url.rfind(scheme + "://", 0) == 0) {
+        target.port = plainPort;
+        rest = url.substr(scheme.size() + 3);
+    } else if (url.rfind(scheme + "s://", 0) == 0) {
         target.tls = true;
-        target.port = 8883;
-        rest = url.substr(8);
+        target.port = tlsPort;
+        rest = url.substr(scheme.size() + 4);
     } else {
-        error = "the URL must start with mqtt:// or mqtts://";
+        error = "the URL must start with " + scheme + ":// or " + scheme + "s://";
         return std::nullopt;
     }
     const size_t slash = rest.find('/');
-    if (slash == std::string::npos || slash + 1 >= rest.size()) {
-        error = "no topic prefix after the host: mqtt://host/PREFIX";
-        return std::nullopt;
-    }
-    target.prefix = rest.substr(slash + 1);
-    if (target.prefix.back() == '/' || target.prefix.find_first_of("+#") != std::string::npos ||
-        target.prefix.find('\0') != std::string::npos) {
-        error = "the topic prefix may not end with / nor hold + or #";
-        return std::nullopt;
-    }
+    if (slash != std::string::npos) target.path = rest.substr(slash + 1);
     std::string authority = rest.substr(0, slash);
     const size_t at = authority.rfind('@');
     if (at != std::string::npos) {
@@ -98,6 +91,30 @@ std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string
         return std::nullopt;
     }
     target.host = authority;
+    return target;
+}
+
+std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string& error,
+                                             const std::string& passwordFromEnvironment) {
+    const auto server = ParseServerUrl(url, "mqtt", 1883, 8883, error, passwordFromEnvironment);
+    if (!server) return std::nullopt;
+    if (server->path.empty()) {
+        error = "no topic prefix after the host: mqtt://host/PREFIX";
+        return std::nullopt;
+    }
+    const std::string& prefix = server->path;
+    if (prefix.back() == '/' || prefix.find_first_of("+#") != std::string::npos ||
+        prefix.find('\0') != std::string::npos) {
+        error = "the topic prefix may not end with / nor hold + or #";
+        return std::nullopt;
+    }
+    PublishTarget target;
+    target.tls = server->tls;
+    target.host = server->host;
+    target.port = server->port;
+    target.user = server->user;
+    target.password = server->password;
+    target.prefix = prefix;
     return target;
 }
 

@@ -28,6 +28,21 @@ std::string UrlWithoutPassword(const std::string& url);
 // Where the password stands in a URL (its first character and its length), if it holds one.
 std::optional<std::pair<size_t, size_t>> PasswordInUrl(std::string_view url);
 
+// A server's URL: SCHEME://[user[:password]@]host[:port][/PATH] or, with TLS,
+// SCHEMEs://...; the port the scheme's own when none is given.
+struct ServerUrl {
+    bool tls = false;
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string password;
+    std::string path;  // after the host's "/", empty when none
+};
+// A password in the URL wins over `passwordFromEnvironment`.
+std::optional<ServerUrl> ParseServerUrl(const std::string& url, const std::string& scheme,
+                                       int plainPort, int tlsPort, std::string& error,
+                                       const std::string& passwordFromEnvironment = {});
+
 // The target of a URL, or nothing with the reason in `error`. A password in the URL wins
 // over `passwordFromEnvironment` (QUORVEL_MQTT_PASSWORD), which spares it a process list.
 std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string& error,

@@ -31,6 +31,7 @@
 #include "record/record_writer.h"
 #include "sim/pty_module_server.h"
 #include "test_broker.h"
+#include "test_influx.h"
 
 namespace quorvel {
 namespace {
@@ -1101,6 +1102,51 @@ TEST_F(CliTest, HomeAssistantAndTelegrafTopics) {
         last, time, std::regex(R"re(^\{"time":"([^"]+)","timestamp":(\d+\.\d{3}),)re")))
         << last;
     EXPECT_NEAR(IsoSeconds(time[1]), std::stod(time[2]), 1e-4) << last;
+}
+
+// Every measurement of a recording is a point in InfluxDB with the record's values and time,
+// under the bench's name; a server that is not there costs the points, counted and said, and
+// never the recording.
+TEST_F(CliTest, RecordWritesEveryMeasurementToInfluxDB) {
+    TestInflux server;
+    ASSERT_TRUE(server.Running()) << server.Log();
+    PtyModuleServer::Options options;
+    options.rate = 100;
+    auto module = Module(options);
+    ASSERT_EQ(
+        cli.Run({"record", "--port", module->SlavePath(), "--file", Path("r.csv"), "--frames",
+                 "200", "--milliseconds", "--influx", server.Url("lab"), "--bench", "hala 3,a=b"}),
+        kExitOk)
+        << cli.err;
+    EXPECT_TRUE(std::regex_match(LastLine(cli.out),
+                                 std::regex(R"(rx=\d+ tx=1 err=0 influx=202 influx-dropped=0)")))
+        << cli.out;
+    const std::string counted =
+        server.Query("lab", "SELECT count(in1), first(in2), last(fx2) FROM quorvel");
+    EXPECT_NE(counted.find(",200,12,-10.75]]"), std::string::npos) << counted;
+    // "2014-05-30;08:05:59,000;..." in the file: the same millisecond in the database.
+    const std::string first = server.Query("lab", "SELECT first(in1) FROM quorvel");
+    const std::string recorded =
+        std::to_string(UnixMilliseconds({2014, 5, 30, 8, 5, 59, 0}) * 1000000);
+    EXPECT_NE(first.find("[[" + recorded + ","), std::string::npos) << first << recorded;
+    const std::string benches =
+        server.Query("lab", "SHOW TAG VALUES FROM quorvel WITH KEY = \"bench\"");
+    EXPECT_NE(benches.find("\"hala 3,a=b\""), std::string::npos) << benches;
+
+    server.Stop();
+    ASSERT_EQ(cli.Run({"record", "--port", module->SlavePath(), "--file", Path("s.csv"), "--frames",
+                       "20", "--influx", server.Url("lab")}),
+              kExitOk)
+        << cli.err;
+    EXPECT_NE(cli.err.find("quorvel-cli: influx: cannot reach http://127.0.0.1:"),
+              std::string::npos)
+        << cli.err;
+    EXPECT_NE(cli.err.find("22 points could not be written"), std::string::npos) << cli.err;
+    EXPECT_TRUE(std::regex_match(LastLine(cli.out),
+                                 std::regex(R"(rx=\d+ tx=1 err=0 influx=0 influx-dropped=22)")))
+        << cli.out;
+    const std::string kept = ReadFile(Path("s.csv"));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 21);
 }
 
 // A broker that refuses the login or is not there: said on stderr, tried again, and the

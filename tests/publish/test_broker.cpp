@@ -85,34 +85,47 @@ TestBroker::~TestBroker() {
     std::filesystem::remove_all(folder_);
 }
 
-bool TestBroker::Start() {
-    if (pid_ > 0) return true;
+pid_t StartTestServer(const std::vector<std::string>& argv, const std::filesystem::path& output,
+                      int port) {
     const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-        // The broker goes with the test when the test dies (a sanitizer halting it, a
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes with the test when the test dies (a sanitizer halting it, a
         // timeout), and holds none of its output open, which would keep ctest waiting.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
-        const int output =
-            open((folder_ / "broker.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(output, STDOUT_FILENO);
-        dup2(output, STDERR_FILENO);
-        const std::string conf = (folder_ / "mosquitto.conf").string();
-        execl("/usr/sbin/mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
         _exit(127);
     }
-    for (int i = 0; i < 200; ++i) {
-        if (Accepts(port_)) return true;
+    for (int i = 0; i < 400; ++i) {
+        if (Accepts(port)) return pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    return false;
+    StopTestServer(pid);
+    return -1;
+}
+
+void StopTestServer(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+bool TestBroker::Start() {
+    if (pid_ > 0) return true;
+    pid_ = StartTestServer({"/usr/sbin/mosquitto", "-c", (folder_ / "mosquitto.conf").string()},
+                           folder_ / "broker.out", port_);
+    return pid_ > 0;
 }
 
 void TestBroker::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    StopTestServer(pid_);
     pid_ = -1;
 }
 

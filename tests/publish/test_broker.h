@@ -13,6 +13,13 @@
 
 namespace quorvel {
 
+// A server program the test runs (argv[0] its path), its output to `output`, until it accepts
+// connections on the loopback `port`: its process, or -1 when it never did.
+pid_t StartTestServer(const std::vector<std::string>& argv, const std::filesystem::path& output,
+                      int port);
+// Ended with SIGTERM and waited for.
+void StopTestServer(pid_t pid);
+
 // Debian's mosquitto broker, run by a test on a free loopback port in a folder of its own,
 // keeping its sessions across a restart. Extra configuration lines (a password file, a TLS
 // listener) are given at the start.
