@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool unzip locales nsis
 QUORVEL_QT_MINGW_PREFIX=$(scripts/qt-mingw.sh | tail -1)
 QUORVEL_MOSQUITTO_MINGW_PREFIX=$(scripts/mosquitto-mingw.sh | tail -1)
-export QUORVEL_QT_MINGW_PREFIX QUORVEL_MOSQUITTO_MINGW_PREFIX
+QUORVEL_CURL_MINGW_PREFIX=$(scripts/curl-mingw.sh | tail -1)
+export QUORVEL_QT_MINGW_PREFIX QUORVEL_MOSQUITTO_MINGW_PREFIX QUORVEL_CURL_MINGW_PREFIX
 [ -x build/release/src/sim/quorvel-sim ] && [ -f build/release/src/app/help.pdf ] ||
     scripts/build.sh release --target quorvel-sim manual
 cmake --preset windows-gui > /dev/null

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
 [ -x build/release/src/sim/quorvel-sim ] || scripts/build.sh release --target quorvel-sim
 QUORVEL_MOSQUITTO_MINGW_PREFIX=$(scripts/mosquitto-mingw.sh | tail -1)
-export QUORVEL_MOSQUITTO_MINGW_PREFIX
+QUORVEL_CURL_MINGW_PREFIX=$(scripts/curl-mingw.sh | tail -1)
+export QUORVEL_MOSQUITTO_MINGW_PREFIX QUORVEL_CURL_MINGW_PREFIX
 scripts/build.sh windows-cross
 export WINEPREFIX="$PWD/build/windows-cross/wineprefix"
 export WINEDEBUG=-all

@@ -240,6 +240,40 @@ grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls: .*certificate v
 kill "$broker_pid" 2>/dev/null
 echo "publish: 50 measurements through TLS; an unknown authority refused"
 
+# Written to the Linux InfluxDB server (Debian's influxd on free loopback ports).
+influx_port=$(shuf -i 20000-60000 -n 1)
+mkdir -p "$work/influx"
+cat > "$work/influx/influxd.conf" << CONF
+reporting-disabled = true
+bind-address = "127.0.0.1:$((influx_port + 1))"
+[meta]
+  dir = "$work/influx/meta"
+[data]
+  dir = "$work/influx/data"
+  wal-dir = "$work/influx/wal"
+  query-log-enabled = false
+[http]
+  bind-address = "127.0.0.1:$influx_port"
+  log-enabled = false
+[monitor]
+  store-enabled = false
+CONF
+/usr/bin/influxd -config "$work/influx/influxd.conf" > "$work/influx/log" 2>&1 &
+influx_pid=$!
+for _ in $(seq 100); do curl -s "http://127.0.0.1:$influx_port/ping" > /dev/null && break; sleep 0.1; done
+start_module --rate 100
+out=$(cli record --port COM7 --file "Z:$work/i.csv" --frames 100 --columns counter \
+      --influx "http://127.0.0.1:$influx_port/wine" --bench "hala 3")
+stop_module
+[[ "$(tail -1 <<< "$out")" =~ \ influx=102\ influx-dropped=0$ ]] ||
+    fail "influx counters: $out $(cat "$work/err")"
+answer=$(curl -s -G "http://127.0.0.1:$influx_port/query" --data-urlencode db=wine \
+         --data-urlencode 'q=SELECT count(in1) FROM quorvel WHERE bench = '"'"'hala 3'"'")
+[[ "$answer" == *',100]]'* ]] || fail "points in the database: $answer"
+kill "$influx_pid" 2>/dev/null
+wait "$influx_pid" 2>/dev/null
+echo "influx: 100 measurements in the database"
+
 # A missing port: the component's message with the system's text.
 cli monitor --port COM8 > "$work/out"
 expect_eq "$?" "3" "missing port exit"
