@@ -147,6 +147,16 @@ class MainWindowTest : public ::testing::Test {
         QDir::setCurrent(dir.path());  // recordings of a bare file name go here
         OpenWindow();
     }
+    // The window closed, its settings file made of `options` ("Key=value\r\n"...), and
+    // opened again.
+    void ReopenWith(const QByteArray& options) {
+        window.reset();
+        QFile config(dir.filePath("config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write("[Options]\r\n" + options);
+        config.close();
+        OpenWindow();
+    }
     void OpenWindow() {
         window = std::make_unique<TFMain>(RegionalSettings::Polish(),
                                           dir.filePath("config.ini").toStdString(),
@@ -420,14 +430,8 @@ TEST_F(MainWindowTest, ClosingWaitsForWhatASlowBrokerHasNotTaken) {
 TEST_F(MainWindowTest, AlarmStatesAtTheBrokerFromTheStart) {
     TestBroker broker;
     ASSERT_TRUE(broker.Running()) << broker.Log();
-    window.reset();
-    QFile config(dir.filePath("config.ini"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[Options]\r\nPublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" +
-                 QByteArray::number(broker.Port()) +
-                 "/lab/a\r\nAlarmRules=goraco:in1>2;cisza:silence>30\r\n");
-    config.close();
-    OpenWindow();
+    ReopenWith("PublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" + QByteArray::number(broker.Port()) +
+               "/lab/a\r\nAlarmRules=goraco:in1>2;cisza:silence>30\r\n");
     TestSubscriber subscriber(broker.Port(), "lab/a/alarm/#");
     ASSERT_TRUE(subscriber.WaitFor("lab/a/alarm/goraco", 1, 10));
     ASSERT_TRUE(subscriber.WaitFor("lab/a/alarm/cisza", 1, 10));
@@ -446,13 +450,8 @@ TEST_F(MainWindowTest, AlarmStatesAtTheBrokerFromTheStart) {
 TEST_F(MainWindowTest, HomeAssistantSensorsComeAndGoWithTheirBox) {
     TestBroker broker;
     ASSERT_TRUE(broker.Running()) << broker.Log();
-    window.reset();
-    QFile config(dir.filePath("config.ini"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[Options]\r\nPublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" +
-                 QByteArray::number(broker.Port()) + "/lab/c\r\nPublishDiscovery=1\r\n");
-    config.close();
-    OpenWindow();
+    ReopenWith("PublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" + QByteArray::number(broker.Port()) +
+               "/lab/c\r\nPublishDiscovery=1\r\n");
     const std::string topic = "homeassistant/sensor/lab_c/in1/config";
     TestSubscriber subscriber(broker.Port(), "homeassistant/sensor/lab_c/#");
     ASSERT_TRUE(subscriber.WaitFor(topic, 1, 10));
@@ -464,13 +463,8 @@ TEST_F(MainWindowTest, HomeAssistantSensorsComeAndGoWithTheirBox) {
 }
 
 TEST_F(MainWindowTest, PublishedMessagesLostShowInTheStatusBar) {
-    window.reset();
-    QFile config(dir.filePath("config.ini"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[Options]\r\nPublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" +
-                 QByteArray::number(TestBroker::FreePort()) + "/lab/x\r\nPublishQueue=5\r\n");
-    config.close();
-    OpenWindow();
+    ReopenWith("PublishOn=1\r\nPublishUrl=mqtt://127.0.0.1:" +
+               QByteArray::number(TestBroker::FreePort()) + "/lab/x\r\nPublishQueue=5\r\n");
     auto* status = Find<QLabel>("PublishStatus");
     EXPECT_TRUE(status->isVisibleTo(window.get()));
     ConnectToDemo();
@@ -560,13 +554,8 @@ TEST_F(MainWindowTest, ConnectsAtStartToThePortLastUsed) {
     std::string error;
     ASSERT_TRUE(module.Start(error)) << error;
     const QString late = dir.filePath("late-port");
-    window.reset();
-    QFile config(dir.filePath("config.ini"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[Options]\r\nSaveStart=1\r\nFileName=auto.csv\r\nKeepConnection=1\r\nPort=" +
-                 QFile::encodeName(late) + "\r\nConnectAtStart=1\r\n");
-    config.close();
-    OpenWindow();
+    ReopenWith("SaveStart=1\r\nFileName=auto.csv\r\nKeepConnection=1\r\nPort=" +
+               QFile::encodeName(late) + "\r\nConnectAtStart=1\r\n");
     ASSERT_TRUE(Wait([&] { return Status(0) == QStringLiteral("Oczekiwanie na port"); }));
     EXPECT_EQ(Find<QLabel>("status_label1")->text(), QStringLiteral("Oczekiwanie na port"));
     EXPECT_EQ(Find<TscDeviceBox>("scDeviceBox")->currentText(), late);
