@@ -31,8 +31,8 @@ std::string UrlWithoutPassword(const std::string& url) {
 }
 
 std::optional<ServerUrl> ParseServerUrl(const std::string& url, const std::string& scheme,
-                                       int plainPort, int tlsPort, std::string& error,
-                                       const std::string& passwordFromEnvironment) {
+                                        int plainPort, int tlsPort, std::string& error,
+                                        const std::string& passwordFromEnvironment) {
     ServerUrl target;
     std::string rest;
     if (url.rfind(scheme + "://", 0) == 0) {

@@ -40,8 +40,8 @@ struct ServerUrl {
 };
 // A password in the URL wins over `passwordFromEnvironment`.
 std::optional<ServerUrl> ParseServerUrl(const std::string& url, const std::string& scheme,
-                                       int plainPort, int tlsPort, std::string& error,
-                                       const std::string& passwordFromEnvironment = {});
+                                        int plainPort, int tlsPort, std::string& error,
+                                        const std::string& passwordFromEnvironment = {});
 
 // The target of a URL, or nothing with the reason in `error`. A password in the URL wins
 // over `passwordFromEnvironment` (QUORVEL_MQTT_PASSWORD), which spares it a process list.
