@@ -8,6 +8,7 @@
 #include "app/help_document.h"
 #include "app/panels/alarms_panel.h"
 #include "app/panels/connection_panel.h"
+#include "app/panels/database_panel.h"
 #include "app/panels/more_panel.h"
 #include "app/panels/recording_panel.h"
 #include "app/panels/view_panel.h"
@@ -96,6 +97,8 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
     connect(recording_, &RecordingPanel::OpenRecording, viewers_, &WindowViewers::Open);
     connect(&more_->Publishing(), &PublishPanel::StatusChanged, status_,
             &WindowStatusBar::ShowPublishing);
+    connect(&more_->Database(), &DatabasePanel::StatusChanged, status_,
+            &WindowStatusBar::ShowDatabase);
     connect(alarms_, &AlarmsPanel::RulesTaken, chart_, &ChartPanel::ShowRules);
     connect(alarms_, &AlarmsPanel::EventWritten, chart_, &ChartPanel::ShowEvent);
     connect(view_, &ViewPanel::ShownChanged, this, &TFMain::ShowChannel);
@@ -131,7 +134,8 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
 TFMain::~TFMain() {
     recording_->Finish();
     connection_->Close();
-    more_->Publishing().Finish();  // what waits for the broker, with no measurement to come
+    more_->Publishing().Finish();
+    more_->Database().Finish();  // what waits for the broker, with no measurement to come
     SaveSettings();
     // No tick may reach a window that is going; the port list lets go before the link goes.
     DataShowTimer.reset();
@@ -224,6 +228,7 @@ void TFMain::DataFreqTimerTimer() {
         recording_->Tick();
         alarms_->Tick();
         more_->Publishing().Tick();
+        more_->Database().Tick();
     } catch (...) {
         // The statistics tick never stops the program.
     }

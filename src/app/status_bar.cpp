@@ -10,8 +10,8 @@ WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar"));
     setSizeGripEnabled(false);
     // The last ones take what the others leave: never more, so none of them is squeezed.
-    const int widths[5] = {180, 80, 120, 0, 0};
-    for (int i = 0; i < 5; ++i) {
+    const int widths[6] = {180, 80, 120, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
         auto* panel = new QLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -27,17 +27,19 @@ WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
     // Publishing to a broker: a word when the options are open; its hint says it all.
     panels_[3]->setObjectName(QStringLiteral("PublishStatus"));
     panels_[3]->hide();  // until publishing is switched on
-    panels_[4]->setObjectName(QStringLiteral("AlarmStatus"));
-    panels_[4]->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
+    panels_[4]->setObjectName(QStringLiteral("InfluxStatus"));
     panels_[4]->hide();
+    panels_[5]->setObjectName(QStringLiteral("AlarmStatus"));
+    panels_[5]->setStyleSheet(QStringLiteral("color: rgb(203, 29, 33);"));
+    panels_[5]->hide();
 }
 
 void WindowStatusBar::ShowAlarms(const QString& names, const QString& lines) {
     const QString text = names.isEmpty() ? QString() : Text("Alarm: ") + names;
-    if (panels_[4]->text() == text && panels_[4]->toolTip() == lines) return;
-    panels_[4]->setText(text);
-    panels_[4]->setToolTip(lines);
-    panels_[4]->setVisible(!text.isEmpty());
+    if (panels_[5]->text() == text && panels_[5]->toolTip() == lines) return;
+    panels_[5]->setText(text);
+    panels_[5]->setToolTip(lines);
+    panels_[5]->setVisible(!text.isEmpty());
 }
 
 void WindowStatusBar::ShowConnection(const QString& text) {
@@ -68,10 +70,19 @@ void WindowStatusBar::ShowRecording(const QString& text, const QString& hint) {
 }
 
 void WindowStatusBar::ShowPublishing(const QString& text, const QString& hint, bool troubled) {
-    panels_[3]->setText(text);
-    panels_[3]->setToolTip(hint);
-    panels_[3]->setStyleSheet(troubled ? QStringLiteral("color: rgb(203, 29, 33);") : QString());
-    panels_[3]->setVisible(!text.isEmpty());
+    ShowOutput(panels_[3], text, hint, troubled);
+}
+
+void WindowStatusBar::ShowDatabase(const QString& text, const QString& hint, bool troubled) {
+    ShowOutput(panels_[4], text, hint, troubled);
+}
+
+void WindowStatusBar::ShowOutput(QLabel* panel, const QString& text, const QString& hint,
+                                 bool troubled) {
+    panel->setText(text);
+    panel->setToolTip(hint);
+    panel->setStyleSheet(troubled ? QStringLiteral("color: rgb(203, 29, 33);") : QString());
+    panel->setVisible(!text.isEmpty());
 }
 
 }  // namespace quorvel

@@ -46,6 +46,7 @@ class LinkPublishing {
     void Finish();
 
     MqttPublisher& Publisher() { return publisher_; }
+    const std::string& Bench() const { return options_.bench; }
     uint64_t Measurements() const { return sequence_; }
 
   private:

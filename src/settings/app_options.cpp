@@ -137,6 +137,10 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     o.alarmCommand = r.Text("AlarmCommand", defaults.alarmCommand);
     o.alarmSound = r.Flag("AlarmSound", defaults.alarmSound);
     o.publishDiscovery = r.Flag("PublishDiscovery", defaults.publishDiscovery);
+    o.influxOn = r.Flag("InfluxOn", defaults.influxOn);
+    o.influxUrl = r.Text("InfluxUrl", defaults.influxUrl);
+    o.influxKeepPassword = r.Flag("InfluxKeepPassword", defaults.influxKeepPassword);
+    o.influxPassword = o.influxKeepPassword ? r.Text("InfluxPassword", "") : "";
     return true;
 }
 
@@ -187,6 +191,10 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     w.Text("AlarmCommand", o.alarmCommand);
     w.Flag("AlarmSound", o.alarmSound);
     w.Flag("PublishDiscovery", o.publishDiscovery);
+    w.Flag("InfluxOn", o.influxOn);
+    w.Text("InfluxUrl", o.influxUrl);
+    w.Flag("InfluxKeepPassword", o.influxKeepPassword);
+    w.Text("InfluxPassword", o.influxKeepPassword ? o.influxPassword : "");
     return w.Commit();
 }
 

@@ -56,6 +56,12 @@ struct AppOptions {
     bool alarmSound = true;
     // PublishDiscovery, after AlarmSound: the four values announced to Home Assistant.
     bool publishDiscovery = false;
+    // Writing to InfluxDB, after PublishDiscovery: InfluxOn, InfluxUrl (without a password),
+    // InfluxKeepPassword and InfluxPassword, as the broker's.
+    bool influxOn = false;
+    std::string influxUrl;
+    bool influxKeepPassword = false;
+    std::string influxPassword;
 };
 
 // The options of a new file, the chart limits in the user's number format.

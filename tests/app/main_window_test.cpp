@@ -38,6 +38,7 @@
 #ifndef _WIN32
 #include "sim/pty_module_server.h"
 #include "test_broker.h"
+#include "test_influx.h"
 #endif
 #include "record/csv_recorder.h"
 #include "view/recording_viewer.h"
@@ -460,6 +461,33 @@ TEST_F(MainWindowTest, HomeAssistantSensorsComeAndGoWithTheirBox) {
     Find<QCheckBox>("PublishDiscovery")->setChecked(false);
     ASSERT_TRUE(subscriber.WaitFor(topic, 2, 10));
     EXPECT_EQ(subscriber.Payloads(topic).back(), "");
+}
+
+// The database from the more panel: every measurement of the link a point, said in the
+// status bar; the address kept without the password.
+TEST_F(MainWindowTest, WritesToInfluxDBFromTheMorePanel) {
+    TestInflux server;
+    ASSERT_TRUE(server.Running()) << server.Log();
+    const QString url = QString::fromStdString(server.Url("okno"));
+    Find<QLineEdit>("InfluxUrl")->setText(url.left(7) + QStringLiteral("jan:tajne@") + url.mid(7));
+    Find<QCheckBox>("InfluxOn")->setChecked(true);
+    EXPECT_EQ(Find<QLineEdit>("InfluxPassword")->text(), QStringLiteral("tajne"));
+    ConnectToDemo();
+    auto* status = Find<QLabel>("InfluxStatus");
+    ASSERT_TRUE(Wait([&] { return status->text() == QStringLiteral("Baza: OK"); }, 15000))
+        << status->toolTip().toStdString();
+    Find<QPushButton>("ConnectButton")->click();
+    const uint64_t measured = window->Link().MeasurementCount();
+    ASSERT_GT(measured, 5u);
+    window.reset();
+    const std::string counted = server.Query("okno", "SELECT count(in1) FROM quorvel");
+    EXPECT_NE(counted.find("," + std::to_string(measured) + "]]"), std::string::npos) << counted;
+    QFile config(dir.filePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray saved = config.readAll();
+    EXPECT_TRUE(saved.contains("InfluxOn=1\r\nInfluxUrl=http://jan@127.0.0.1:"))
+        << saved.constData();
+    EXPECT_FALSE(saved.contains("tajne"));
 }
 
 TEST_F(MainWindowTest, PublishedMessagesLostShowInTheStatusBar) {

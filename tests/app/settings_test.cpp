@@ -86,7 +86,8 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
         QByteArray(kDefaults) +
             "KeepConnection=0\r\nSaveMsec=0\r\nPort=\r\nConnectAtStart=0\r\nPublishOn=0\r\n"
             "PublishUrl=\r\nPublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n"
-            "AlarmRules=\r\nAlarmCommand=\r\nAlarmSound=1\r\nPublishDiscovery=0\r\n");
+            "AlarmRules=\r\nAlarmCommand=\r\nAlarmSound=1\r\nPublishDiscovery=0\r\n"
+            "InfluxOn=0\r\nInfluxUrl=\r\nInfluxKeepPassword=0\r\nInfluxPassword=\r\n");
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -375,9 +376,10 @@ TEST_F(SettingsTest, SigtermRunsTheExitSequence) {
         saved.endsWith("ChartTime=10\r\nChartYmin=0\r\nChartYmax=0\r\nKeepConnection=0\r\n"
                        "SaveMsec=0\r\nPort=\r\nConnectAtStart=0\r\nPublishOn=0\r\nPublishUrl=\r\n"
                        "PublishKeepPassword=0\r\nPublishPassword=\r\nPublishQueue=400000\r\n"
-                       "AlarmRules=\r\nAlarmCommand=\r\nAlarmSound=1\r\nPublishDiscovery=0\r\n"))
+                       "AlarmRules=\r\nAlarmCommand=\r\nAlarmSound=1\r\nPublishDiscovery=0\r\n"
+                       "InfluxOn=0\r\nInfluxUrl=\r\nInfluxKeepPassword=0\r\nInfluxPassword=\r\n"))
         << saved.constData();
-    EXPECT_EQ(saved.count("="), 51);
+    EXPECT_EQ(saved.count("="), 55);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath("config.ini")));
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/artwork.h"
+#include "app/panels/database_panel.h"
 #include "app/widget_kit.h"
 #include "app/window_geometry.h"
 
@@ -48,14 +49,26 @@ MorePanel::MorePanel(QWidget* window, DeviceLink& link, std::function<PublishInf
                      Text("      - Program dedykowany:")},
                     8, 11, 217);
     connect(MoreItem, &QComboBox::currentIndexChanged, this, [this] { MoreItemChange(); });
-    MoreMemo = Make<QPlainTextEdit>(frame_, "MoreMemo", 8, 39, 217, 237);
+    MoreMemo = Make<QPlainTextEdit>(frame_, "MoreMemo", 8, 39, 217, 117);
     MoreMemo->setReadOnly(true);
     MoreMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MoreMemo->setStyleSheet(QStringLiteral("background-color: palette(button);"));
     MoreImage = Make<QLabel>(frame_, "MoreImage", 8, 282, 217, 105);
     // The picture's place, which stays empty, holds the publishing to a lab's broker.
+    // Below the text, the database; in the picture's place the broker.
+    database_ = new DatabasePanel(frame_, link, info);
     publish_ = new PublishPanel(frame_, link, std::move(info), std::move(tell));
     MoreItemChange();
+}
+
+void MorePanel::Load(const AppOptions& options) {
+    publish_->Load(options);
+    database_->Load(options);
+}
+
+void MorePanel::Save(AppOptions& options) const {
+    publish_->Save(options);
+    database_->Save(options);
 }
 
 void MorePanel::MoreItemChange() {

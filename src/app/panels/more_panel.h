@@ -17,6 +17,8 @@ class QWidget;
 
 namespace quorvel {
 
+class DatabasePanel;
+
 class MorePanel final : public QObject, public OptionsPanel {
   public:
     // `info` and `tell` as the publishing panel takes them.
@@ -24,9 +26,11 @@ class MorePanel final : public QObject, public OptionsPanel {
               std::function<void(const QString&)> tell);
 
     QFrame* Frame() const override { return frame_; }
-    void Load(const AppOptions& options) override { publish_->Load(options); }
-    void Save(AppOptions& options) const override { publish_->Save(options); }
+    // The broker first: the database's points take its bench's name.
+    void Load(const AppOptions& options) override;
+    void Save(AppOptions& options) const override;
     PublishPanel& Publishing() { return *publish_; }
+    DatabasePanel& Database() { return *database_; }
 
   private:
     void MoreItemChange();
@@ -36,6 +40,7 @@ class MorePanel final : public QObject, public OptionsPanel {
     QPlainTextEdit* MoreMemo = nullptr;
     QLabel* MoreImage = nullptr;
     PublishPanel* publish_ = nullptr;
+    DatabasePanel* database_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -111,7 +111,9 @@ QString PublishAddressError(const std::string& error) {
         const char* start;
         const char* text;
     } known[] = {
-        {"the URL must start", "adres musi zaczynać się od mqtt:// albo mqtts://"},
+        {"the URL must start with mqtt", "adres musi zaczynać się od mqtt:// albo mqtts://"},
+        {"the URL must start with http", "adres musi zaczynać się od http:// albo https://"},
+        {"no database", "brak nazwy bazy po serwerze: http://serwer:8086/BAZA"},
         {"no topic prefix", "brak przedrostka tematów po serwerze: mqtt://serwer/PRZEDROSTEK"},
         {"the topic prefix may not",
          "przedrostek tematów nie może kończyć się / ani zawierać + i #"},
