@@ -106,7 +106,8 @@ void InfluxWriter::Run() {
     curl_ = curl_easy_init();
     bool droppingTold = false;
     Steady::time_point nextAttempt{};
-    std::optional<Steady::time_point> oldest;  // when the oldest point now queued came
+    // When the oldest point now queued came; max() while none is queued.
+    Steady::time_point oldest = Steady::time_point::max();
     for (;;) {
         bool finishing = false;
         Steady::time_point finishBy;
@@ -114,7 +115,9 @@ void InfluxWriter::Run() {
             std::unique_lock lock(mutex_);
             // Wait for a batch to fill or its time to pass, the back-off to end, or the end.
             for (;;) {
-                if (!incoming_.empty() && !oldest) oldest = Steady::now();
+                if (!incoming_.empty() && oldest == Steady::time_point::max()) {
+                    oldest = Steady::now();
+                }
                 if (finishing_) break;
                 const size_t waiting = incoming_.size() + queue_.size();
                 if (waiting == 0) {
@@ -122,10 +125,11 @@ void InfluxWriter::Run() {
                     continue;
                 }
                 const Steady::time_point now = Steady::now();
+                const bool batchDue = waiting >= options_.batchPoints ||
+                                      oldest == Steady::time_point::max() ||
+                                      now - oldest >= options_.batchTime;
                 const Steady::time_point due =
-                    std::max(nextAttempt, waiting >= options_.batchPoints
-                                              ? now
-                                              : oldest.value_or(now) + options_.batchTime);
+                    std::max(nextAttempt, batchDue ? now : oldest + options_.batchTime);
                 if (now >= due) break;
                 wake_.wait_until(lock, due);
             }
@@ -157,7 +161,7 @@ void InfluxWriter::Run() {
         if (WriteFront(std::min(queue_.size(), options_.batchPoints))) {
             backOff_ = std::chrono::milliseconds(500);
             nextAttempt = {};
-            if (queue_.empty()) oldest.reset();
+            if (queue_.empty()) oldest = Steady::time_point::max();
         } else {
             nextAttempt = Steady::now() + backOff_;
             backOff_ = std::min(backOff_ * 2, kLongestBackOff);
