@@ -12,7 +12,7 @@ packages=(
     qt6-multimedia-dev
     fonts-dejavu-core fonts-liberation2 fonts-wine
     libmosquitto-dev mosquitto mosquitto-clients openssl
-    libcurl4-openssl-dev influxdb curl
+    libcurl4-openssl-dev influxdb curl python3
     "$@"
 )
 
