@@ -1149,6 +1149,33 @@ TEST_F(CliTest, RecordWritesEveryMeasurementToInfluxDB) {
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 21);
 }
 
+// A pulled cable while writing to the database: the points of both connections, numbered on,
+// and the port's loss and return among the events.
+TEST_F(CliTest, TheDatabaseGoesOnAcrossAPulledCable) {
+    TestInflux server;
+    ASSERT_TRUE(server.Running()) << server.Log();
+    PtyModuleServer::Options options;
+    options.rate = 50;
+    const std::string link = Path("port");
+    Outage outage(*this, link, options, options);
+    const int exit =
+        cli.Run({"record", "--port", link, "--file", Path("k.csv"), "--seconds", "5", "--columns",
+                 "counter", "--keep-connection", "--influx", server.Url("lab")});
+    outage.Join();
+    ASSERT_EQ(exit, kExitOk) << cli.err;
+    const std::string recorded = ReadFile(Path("k.csv"));
+    const long records = std::count(recorded.begin(), recorded.end(), '\n') - 1;
+    ASSERT_GT(records, 60);
+    const std::string points = server.Query("lab", "SELECT count(in1), last(seq) FROM quorvel");
+    EXPECT_NE(points.find("," + std::to_string(records) + "," + std::to_string(records - 1) + "]]"),
+              std::string::npos)
+        << points << " for " << records << " records";
+    const std::string events = server.Query("lab",
+                                            "SELECT count(text) FROM quorvel_event WHERE "
+                                            "event = 'port-lost' OR event = 'port-back'");
+    EXPECT_NE(events.find(",2]]"), std::string::npos) << events;
+}
+
 // A broker that refuses the login or is not there: said on stderr, tried again, and the
 // recording goes on whole; what could not be published is counted.
 TEST_F(CliTest, ABrokerThatCannotBeReachedKeepsTheRecordingGoing) {
