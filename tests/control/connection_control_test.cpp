@@ -227,9 +227,10 @@ TEST(ConnectionControl, AHeldUpGuiThreadMovesNoRecordedTime) {
         repeats += gap == 0;
         longestRun = std::max(longestRun, run);
     }
-    // A loaded machine may read two frames at once now and then; never two seconds' worth.
+    // A loaded machine may read a few frames at once now and then (a test beside this one
+    // held the reader 80 ms once: 8 frames); never two seconds' worth (200).
     EXPECT_LT(longestGap, 500);
-    EXPECT_LE(longestRun, 5);
+    EXPECT_LE(longestRun, 25);
     EXPECT_LT(repeats, static_cast<int>(times.size()) / 10);
 }
 
