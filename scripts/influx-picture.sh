@@ -9,30 +9,15 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 cli="$here/build/release/src/cli/quorvel-cli"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat > "$work/influxd.conf" << CONF
-reporting-disabled = true
-bind-address = "127.0.0.1:$((port + 1))"
-[meta]
-  dir = "$work/meta"
-[data]
-  dir = "$work/data"
-  wal-dir = "$work/wal"
-[http]
-  bind-address = "127.0.0.1:$port"
-  log-enabled = false
-[monitor]
-  store-enabled = false
-CONF
-influxd -config "$work/influxd.conf" > "$work/influxd.log" 2>&1 &
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/ping" && break; sleep 0.1; done
+source "$here/scripts/influxd.sh"
+start_influxd "$work/influx"
 for bench in "stanowisko 1" "stanowisko 2"; do
     "$cli" record --port Symulator --file "$work/$bench.csv" --seconds 40 \
-        --influx "http://127.0.0.1:$port/laboratorium" --bench "$bench" > /dev/null &
+        --influx "http://127.0.0.1:$influx_port/laboratorium" --bench "$bench" > /dev/null &
     sleep 7
 done
 wait %2 %3
-curl -s -G "http://127.0.0.1:$port/query" --data-urlencode db=laboratorium \
+curl -s -G "http://127.0.0.1:$influx_port/query" --data-urlencode db=laboratorium \
     --data-urlencode epoch=ms \
     --data-urlencode 'q=SELECT mean("in1") FROM "quorvel" WHERE time > now() - 5m GROUP BY time(1s), "bench" fill(none)' \
     > "$work/answer.json"

@@ -12,6 +12,7 @@
 
 namespace quorvel {
 
+// ParamsWritten last: the kinds are counted up to it.
 enum class EventKind {
     AlarmOn,
     AlarmOff,

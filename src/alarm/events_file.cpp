@@ -13,12 +13,6 @@
 namespace quorvel {
 namespace {
 
-constexpr EventKind kKinds[] = {
-    EventKind::AlarmOn,       EventKind::AlarmOff,      EventKind::Ack,      EventKind::Note,
-    EventKind::RecordStart,   EventKind::RecordStop,    EventKind::PortLost, EventKind::PortBack,
-    EventKind::ModuleChanged, EventKind::ParamsWritten,
-};
-
 // The seven fields of a line, each closed by ";".
 bool SplitEventLine(std::string_view line, std::array<std::string_view, 7>& fields) {
     for (std::string_view& field : fields) {
@@ -62,8 +56,8 @@ std::string EventsFileOf(const std::string& recordingPath) {
 }
 
 std::optional<EventKind> EventKindOf(std::string_view token) {
-    for (EventKind kind : kKinds) {
-        if (token == EventToken(kind)) return kind;
+    for (int k = 0; k <= static_cast<int>(EventKind::ParamsWritten); ++k) {
+        if (token == EventToken(static_cast<EventKind>(k))) return static_cast<EventKind>(k);
     }
     return std::nullopt;
 }

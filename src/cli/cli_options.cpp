@@ -6,7 +6,6 @@
 
 #include "cli/command_table.h"
 #include "cli/stats_command.h"
-#include "publish/host_name.h"
 #include "publish/influx_writer.h"
 #include "publish/publish_target.h"
 

@@ -12,6 +12,10 @@
 
 namespace quorvel {
 
+// A bench's name when none is given: the publishing prefix's last level ("b1" of "lab/b1"),
+// or with no prefix the host's name.
+std::string DefaultBenchName(const std::string& prefix);
+
 // The tags every point of a bench carries.
 struct InfluxTags {
     std::string bench;

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+source "$here/scripts/influxd.sh"
 wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 
 mqtt_port=$(free_port)
@@ -21,25 +21,8 @@ if [ "$(id -u)" -eq 0 ]; then echo "user root" >> "$work/mosquitto.conf"; fi
 /usr/sbin/mosquitto -c "$work/mosquitto.conf" > "$work/mosquitto.log" 2>&1 &
 pids+=($!)
 
-influx_port=$(free_port)
-cat > "$work/influxd.conf" << CONF
-reporting-disabled = true
-bind-address = "127.0.0.1:$(free_port)"
-[meta]
-  dir = "$work/influx/meta"
-[data]
-  dir = "$work/influx/data"
-  wal-dir = "$work/influx/wal"
-  query-log-enabled = false
-[http]
-  bind-address = "127.0.0.1:$influx_port"
-  log-enabled = false
-[monitor]
-  store-enabled = false
-CONF
-/usr/bin/influxd -config "$work/influxd.conf" > "$work/influxd.log" 2>&1 &
-pids+=($!)
-wait_for "curl -sf http://127.0.0.1:$influx_port/ping" || { echo "FAIL: influxd"; exit 1; }
+start_influxd "$work/influx" || { echo "FAIL: influxd"; exit 1; }
+pids+=("$influx_pid")
 curl -s -XPOST "http://127.0.0.1:$influx_port/query" --data-urlencode 'q=CREATE DATABASE nodered' > /dev/null
 
 mkdir -p "$work/nr"

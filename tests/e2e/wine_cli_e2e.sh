@@ -8,6 +8,7 @@ cli_exe=$1
 sim=$2
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 wine="$here/scripts/wine-run.sh"
+source "$here/scripts/influxd.sh"
 export LANG=C LC_ALL=C
 export WINEPREFIX="${WINEPREFIX:-$here/build/windows-cross/wineprefix}"
 work=$(mktemp -d)
@@ -241,26 +242,7 @@ kill "$broker_pid" 2>/dev/null
 echo "publish: 50 measurements through TLS; an unknown authority refused"
 
 # Written to the Linux InfluxDB server (Debian's influxd on free loopback ports).
-influx_port=$(shuf -i 20000-60000 -n 1)
-mkdir -p "$work/influx"
-cat > "$work/influx/influxd.conf" << CONF
-reporting-disabled = true
-bind-address = "127.0.0.1:$((influx_port + 1))"
-[meta]
-  dir = "$work/influx/meta"
-[data]
-  dir = "$work/influx/data"
-  wal-dir = "$work/influx/wal"
-  query-log-enabled = false
-[http]
-  bind-address = "127.0.0.1:$influx_port"
-  log-enabled = false
-[monitor]
-  store-enabled = false
-CONF
-/usr/bin/influxd -config "$work/influx/influxd.conf" > "$work/influx/log" 2>&1 &
-influx_pid=$!
-for _ in $(seq 100); do curl -s "http://127.0.0.1:$influx_port/ping" > /dev/null && break; sleep 0.1; done
+start_influxd "$work/influx" || fail "influxd did not start"
 start_module --rate 100
 out=$(cli record --port COM7 --file "Z:$work/i.csv" --frames 100 --columns counter \
       --influx "http://127.0.0.1:$influx_port/wine" --bench "hala 3")

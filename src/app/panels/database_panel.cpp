@@ -8,7 +8,7 @@
 
 #include "app/panels/publish_panel.h"
 #include "app/widget_kit.h"
-#include "publish/host_name.h"
+#include "publish/influx_line.h"
 
 namespace quorvel {
 

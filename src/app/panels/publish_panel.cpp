@@ -14,7 +14,7 @@
 #include "app/build_version.h"
 #include "app/exit_signals.h"
 #include "app/widget_kit.h"
-#include "publish/host_name.h"
+#include "publish/influx_line.h"
 #include "regional/polish_plural.h"
 #include "view/captions.h"
 
