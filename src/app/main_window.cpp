@@ -63,9 +63,7 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
         errorBox_);
     const struct {
         OptionsPanel* panel;
-        const char* button;
-        const char* hint;
-        const char* glyph;
+        const char *button, *hint, *glyph;
     } panels[] = {
         {&params_, "OptionsAdcMathButton", "Konfiguracja urządzenia", "module"},
         {recording_, "OptionsSaveButton", "Konfiguracja zapisu do pliku", "save"},
@@ -134,8 +132,7 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
 TFMain::~TFMain() {
     recording_->Finish();
     connection_->Close();
-    more_->Publishing().Finish();
-    more_->Database().Finish();  // what waits for the broker, with no measurement to come
+    more_->Finish();
     SaveSettings();
     // No tick may reach a window that is going; the port list lets go before the link goes.
     DataShowTimer.reset();
@@ -227,8 +224,7 @@ void TFMain::DataFreqTimerTimer() {
                           QString::fromStdString(texts.lostInput));
         recording_->Tick();
         alarms_->Tick();
-        more_->Publishing().Tick();
-        more_->Database().Tick();
+        more_->Tick();
     } catch (...) {
         // The statistics tick never stops the program.
     }
@@ -239,8 +235,7 @@ void TFMain::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     if (!connection_->ConnectsAtStart()) return;
-    // After the window has drawn itself: a port that takes its time to open does not hold
-    // up the first picture.
+    // After the first picture: a port slow to open does not hold up the window's drawing.
     QTimer::singleShot(0, this, [this] {
         if (!link_->state.Connected && !link_->connection.WaitingForPort()) {
             connection_->ConnectButtonClick();

@@ -3,7 +3,6 @@
 // The main window as a frame of panels: the banner, the readouts or the chart, the options
 // area of panels with the button row that switches them, and the status bar.
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>

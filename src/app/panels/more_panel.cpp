@@ -71,6 +71,16 @@ void MorePanel::Save(AppOptions& options) const {
     database_->Save(options);
 }
 
+void MorePanel::Tick() {
+    publish_->Tick();
+    database_->Tick();
+}
+
+void MorePanel::Finish() {
+    publish_->Finish();
+    database_->Finish();
+}
+
 void MorePanel::MoreItemChange() {
     MoreMemo->setPlainText(MoreText(std::max(0, MoreItem->currentIndex())));
     MoreImage->clear();

@@ -31,6 +31,10 @@ class MorePanel final : public QObject, public OptionsPanel {
     void Save(AppOptions& options) const override;
     PublishPanel& Publishing() { return *publish_; }
     DatabasePanel& Database() { return *database_; }
+    // The once-a-second state lines of both outputs.
+    void Tick();
+    // At the exit: what waits for the broker and the database, with no measurement to come.
+    void Finish();
 
   private:
     void MoreItemChange();
