@@ -22,6 +22,7 @@ class NoPoints final : public RecordingSink {
     void Append(double, const std::array<float, 4>&) override {}
     void Break() override {}
     void Shift(size_t, size_t, double) override {}
+    bool KeepsPoints() const override { return false; }
 };
 
 std::string PointText(double x, const RecordingSummary& summary, const RegionalSettings& regional) {

@@ -11,6 +11,12 @@ namespace quorvel {
 // come from other machines too, so the fields are read in every common form, not only the
 // user's own regional one.
 
+// The line without the CR of a CR LF end.
+inline std::string_view StripLineEnd(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
 // The recorder's header line, in Windows-1250 or as an editor may have saved it in UTF-8.
 bool IsHeaderLine(std::string_view line);
 
@@ -71,34 +77,45 @@ struct ValueField {
 // Every form but the recorder's plain one ("-12,345"): the words, exponents, long digits.
 ValueField ParseUnusualValue(std::string_view text);
 
-// Inline: four of them a line, a day of lines at a time.
-inline ValueField ParseValueField(std::string_view text) {
+// The recorder's own form of a value in [p, end): an optional "-", digits and at most one
+// decimal separator with digits after it, 18 digits at most, read as one integer and a power
+// of ten. False for every other form. Inline: four of them a line, a day of lines at a time.
+inline bool ParsePlainValue(const char* p, const char* const end, double& value, int& decimals,
+                            char& separator) {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                               1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                               1e14, 1e15, 1e16, 1e17, 1e18};
-    ValueField field;
-    if (text.empty()) return field;
-    // The recorder's own form: a fixed number of decimals, read as one integer.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = *p == '-';
+    const bool negative = p < end && *p == '-';
     if (negative) ++p;
     uint64_t mantissa = 0;
     const char* const digits = p;
     while (p < end && static_cast<unsigned>(*p - '0') < 10) mantissa = mantissa * 10 + (*p++ - '0');
     const long whole = p - digits;
-    long decimals = 0;
+    long fraction = 0;
+    separator = 0;
     if (p < end && (*p == ',' || *p == '.')) {
-        field.separator = *p++;
-        const char* const fraction = p;
+        separator = *p++;
+        const char* const first = p;
         while (p < end && static_cast<unsigned>(*p - '0') < 10) {
             mantissa = mantissa * 10 + (*p++ - '0');
         }
-        decimals = p - fraction;
+        fraction = p - first;
     }
-    if (p != end || whole + decimals == 0 || whole + decimals > 18) return ParseUnusualValue(text);
-    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[decimals];
-    field.value = negative ? -magnitude : magnitude;
+    if (p != end || whole + fraction == 0 || whole + fraction > 18) return false;
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    decimals = static_cast<int>(fraction);
+    return true;
+}
+
+inline ValueField ParseValueField(std::string_view text) {
+    ValueField field;
+    if (text.empty()) return field;
+    int decimals = 0;
+    if (!ParsePlainValue(text.data(), text.data() + text.size(), field.value, decimals,
+                         field.separator)) {
+        return ParseUnusualValue(text);
+    }
     field.decimals = static_cast<uint8_t>(decimals);
     field.kind = ValueField::Kind::Number;
     return field;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recording/block_parser.h"
 #include "recording/column_stats.h"
 #include "recording/record_line.h"
 #include "regional/regional_settings.h"
@@ -21,15 +22,22 @@ class RecordingSink {
   public:
     virtual ~RecordingSink() = default;
     virtual void Append(double x, const std::array<float, 4>& values) = 0;
+    // Records in a row at once, as Append each.
+    virtual void AppendRun(const double* x, const std::array<float, 4>* values, size_t count) {
+        for (size_t k = 0; k < count; ++k) Append(x[k], values[k]);
+    }
     // No line joins the last point appended to the next: the recording was stopped there.
     virtual void Break() = 0;
     // The points [begin, end) move by `seconds`: a later date of the file showed that its
     // dates are in the other order (06.05 is the 6th of May after all).
     virtual void Shift(size_t begin, size_t end, double seconds) = 0;
+    // False for a sink that takes no points (the figures alone): the records' values are then
+    // not kept, and Append is never called.
+    virtual bool KeepsPoints() const { return true; }
+    // After the last record, whatever ended the read, with the number of threads it read on,
+    // which are free again now.
+    virtual void Finish(int threads) { (void)threads; }
 };
-
-// What the records are drawn against.
-enum class RecordingAxis { DateTime, TimeOfDay, RecordNumber };
 
 struct RecordingSummary {
     RecordingAxis axis = RecordingAxis::RecordNumber;
@@ -45,7 +53,7 @@ struct RecordingSummary {
 
 struct ReadOptions {
     RegionalSettings regional;  // the user's: their date order decides where the file cannot
-    int threads = 0;            // 0: one per core
+    int threads = 0;            // 0: one per core; 1: all on the calling thread
     // What one thread reads at a time: large enough that handing blocks over costs
     // nothing, small enough that every core has work to the end and little is held.
     size_t blockBytes = size_t{4} << 20;
@@ -80,8 +88,9 @@ struct ReadResult {
 // it in file order; with milliseconds the times are exact.
 //
 // The files are mapped, not copied, and read in blocks by one thread per core; the records
-// reach the sink in order on the calling thread. Cancelling ends the read at the next block
-// with Status::Cancelled; a file that shrinks meanwhile ends it with Status::FileChanged.
+// reach the sink in order on the calling thread, and a sink that keeps no points gets none.
+// Cancelling ends the read at the next block with Status::Cancelled; a file that shrinks meanwhile
+// ends it with Status::FileChanged.
 ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& sink,
                          const ReadOptions& options);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #ifdef _MSC_VER
 #include <xmmintrin.h>
@@ -49,13 +51,67 @@ void Fetch(const void* address) {
 
 }  // namespace
 
-void TrendStore::Append(double x, const std::array<float, kLines>& values) {
-    if (size_ / kChunk == chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
-    Chunk& chunk = *chunks_.back();
-    const size_t slot = size_ % kChunk;
+TrendStore::Chunk& TrendStore::SlotFor(size_t& slot) {
+    // Not zeroed: every slot is written before it is read.
+    if (size_ / kChunk == chunks_.size()) chunks_.push_back(std::unique_ptr<Chunk>(new Chunk));
+    slot = size_ % kChunk;
+    return *chunks_.back();
+}
+
+void TrendStore::Load(double x, const std::array<float, kLines>& values) {
+    size_t slot = 0;
+    Chunk& chunk = SlotFor(slot);
     chunk.x[slot] = x;
     for (int line = 0; line < kLines; ++line) chunk.y[line][slot] = values[line];
     ++size_;
+}
+
+void TrendStore::Load(const double* x, const std::array<float, kLines>* values, size_t count) {
+    while (count > 0) {
+        size_t slot = 0;
+        Chunk& chunk = SlotFor(slot);
+        const size_t n = std::min(count, kChunk - slot);
+        std::copy(x, x + n, chunk.x + slot);
+        for (int line = 0; line < kLines; ++line) {
+            float* y = chunk.y[line] + slot;
+            for (size_t k = 0; k < n; ++k) y[k] = values[k][line];
+        }
+        size_ += n;
+        x += n;
+        values += n;
+        count -= n;
+    }
+}
+
+void TrendStore::Append(double x, const std::array<float, kLines>& values) {
+    Load(x, values);
+    AggregateRunsEndingAt(*chunks_.back(), (size_ - 1) % kChunk);
+    aggregatedChunks_ = size_ / kChunk;
+}
+
+void TrendStore::Aggregate(int threads) {
+    // Each chunk's aggregates are its own: the chunks are shared out among the threads. A
+    // last chunk not yet full is made again when more points come.
+    const size_t first = aggregatedChunks_;
+    const size_t count = chunks_.size() - first;
+    const size_t workers = std::clamp<size_t>(static_cast<size_t>(std::max(threads, 1)), 1,
+                                              std::max<size_t>(count / 8, 1));
+    const auto work = [&](size_t worker) {
+        for (size_t c = first + worker; c < chunks_.size(); c += workers) {
+            const size_t points = std::min(kChunk, size_ - c * kChunk);
+            for (size_t slot = kFine - 1; slot < points; slot += kFine) {
+                AggregateRunsEndingAt(*chunks_[c], slot);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t worker = 1; worker < workers; ++worker) helpers.emplace_back(work, worker);
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+    aggregatedChunks_ = size_ / kChunk;
+}
+
+void TrendStore::AggregateRunsEndingAt(Chunk& chunk, size_t slot) {
     // Each run of 16 points, of 256 and the chunk gets its extremes when its last point
     // comes.
     const size_t next = slot + 1;
@@ -70,7 +126,9 @@ void TrendStore::Append(double x, const std::array<float, kLines>& values) {
         chunk.coarseMoments[line][coarse] = MomentsOf(&chunk.y[line][next - kCoarse], kCoarse);
         if (next != kChunk) continue;
         chunk.whole[line] = Extremes(chunk.coarse[line], kChunk / kCoarse);
-        for (const Moments& m : chunk.coarseMoments[line]) chunk.wholeMoments[line].Merge(m);
+        Moments whole;
+        for (const Moments& m : chunk.coarseMoments[line]) whole.Merge(m);
+        chunk.wholeMoments[line] = whole;
     }
 }
 
@@ -78,12 +136,14 @@ void TrendStore::DropChunksBefore(double x) {
     while (chunks_.size() > 1 && chunks_.front()->x[kChunk - 1] < x) {
         chunks_.pop_front();
         size_ -= kChunk;
+        if (aggregatedChunks_ > 0) --aggregatedChunks_;
     }
 }
 
 void TrendStore::Clear() {
     chunks_.clear();
     size_ = 0;
+    aggregatedChunks_ = 0;
 }
 
 void TrendStore::ShiftX(size_t begin, size_t end, double seconds) {

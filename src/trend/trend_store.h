@@ -29,6 +29,12 @@ class TrendStore {
     static constexpr int kLines = 4;
 
     void Append(double x, const std::array<float, kLines>& values);
+    // Appends a point of a recording being read without its aggregates, which Aggregate
+    // then makes for all such points on `threads` threads at once. Nothing may be asked of
+    // the store in between.
+    void Load(double x, const std::array<float, kLines>& values);
+    void Load(const double* x, const std::array<float, kLines>* values, size_t count);
+    void Aggregate(int threads);
     // Drops the oldest chunks whose points are all before x; the newest chunk stays.
     void DropChunksBefore(double x);
     void Clear();
@@ -83,6 +89,9 @@ class TrendStore {
         Moments coarseMoments[kLines][kChunk / kCoarse];
         Moments wholeMoments[kLines];
     };
+    Chunk& SlotFor(size_t& slot);
+    // The aggregates of the runs that end with point `slot` of the chunk.
+    static void AggregateRunsEndingAt(Chunk& chunk, size_t slot);
     // The first point of the run [first, first + size) (one point, a run of 256 or a chunk)
     // whose value is `value`, the run's lowest (low) or highest.
     size_t FirstOf(int line, size_t first, size_t size, float value, bool low) const;
@@ -91,6 +100,7 @@ class TrendStore {
 
     std::deque<std::unique_ptr<Chunk>> chunks_;
     size_t size_ = 0;
+    size_t aggregatedChunks_ = 0;  // of the chunks loaded, those whose aggregates are made
 };
 
 }  // namespace quorvel

@@ -389,6 +389,24 @@ TEST_F(RecordingReaderTest, ASpanCopiedOutByteForByte) {
             }
         }
     }
+    // Whole seconds whose records lie in two blocks: their lines wait for the second's end.
+    std::string seconds = kHeader;
+    for (int i = 0; i < 9; ++i) {
+        seconds += "2026-12-13;08:00:0" + std::to_string(i / 4) + ";" + std::to_string(i) +
+                   ";1,00;;;;\r\n";
+    }
+    std::string copy;
+    ReadOptions small;
+    small.blockBytes = 50;
+    ASSERT_TRUE(CopyRecordSpan(
+                    {Write("s.csv", seconds)}, 0, 9, kHeader,
+                    [&](std::string_view bytes) {
+                        copy += bytes;
+                        return true;
+                    },
+                    small)
+                    .written);
+    EXPECT_EQ(copy, seconds);
     // A copy that cannot be written says so.
     const SpanCopyResult failed =
         CopyRecordSpan({path}, 0, 5, kHeader, [](std::string_view) { return false; }, {});
