@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/day_recording.h"
 #include "recording/recording_reader.h"
 #include "trend/span_stats.h"
@@ -93,28 +94,14 @@ BENCHMARK(BM_ChartFrame_Own)
     ->Arg(8640000)
     ->Unit(benchmark::kMillisecond);
 
-using Seconds = std::chrono::duration<double>;
-
-template <typename Work>
-double FrameSeconds(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return Seconds(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 // The yardstick of the zoomed views: a live frame at 25,000 points, the median of 500 after
 // 50 to warm up (the median, as the machines are shared), measured once a run.
-double LiveFrameSeconds() {
+double LiveSecondsOf() {
     static const double seconds = [] {
         LiveChart live(25000);
         for (int i = 0; i < 50; ++i) live.Frame();
         std::vector<double> frames;
-        for (int i = 0; i < 500; ++i) frames.push_back(FrameSeconds([&] { live.Frame(); }));
+        for (int i = 0; i < 500; ++i) frames.push_back(SecondsOf([&] { live.Frame(); }));
         return Median(std::move(frames));
     }();
     return seconds;
@@ -136,7 +123,7 @@ TrendChart& DayChart(size_t points) {
 // ratio of its median to the live frame's at 25,000 points (at most 2).
 void BM_ChartFrame_Zoomed(benchmark::State& state) {
     App();
-    const double yardstick = LiveFrameSeconds();
+    const double yardstick = LiveSecondsOf();
     TrendChart& chart = DayChart(static_cast<size_t>(state.range(0)));
     const double span = static_cast<double>(state.range(1));
     const double first = chart.Store().X(0);
@@ -147,7 +134,7 @@ void BM_ChartFrame_Zoomed(benchmark::State& state) {
     std::vector<double> frames;
     for (auto _ : state) {
         const double min = place(random);
-        frames.push_back(FrameSeconds([&] {
+        frames.push_back(SecondsOf([&] {
             chart.ShowTime(min, min + span);
             chart.Render(image);
             benchmark::DoNotOptimize(image.constBits());
@@ -166,7 +153,7 @@ BENCHMARK(BM_ChartFrame_Zoomed)
 // day's history: the ratio of their median to the live frame's at 25,000 points (at most 1).
 void BM_SpanStats(benchmark::State& state) {
     App();
-    const double yardstick = LiveFrameSeconds();
+    const double yardstick = LiveSecondsOf();
     TrendChart& chart = DayChart(2160000);
     const double span = static_cast<double>(state.range(0));
     const double first = chart.Store().X(0);
@@ -176,7 +163,7 @@ void BM_SpanStats(benchmark::State& state) {
     std::vector<double> figures;
     for (auto _ : state) {
         const double min = place(random);
-        figures.push_back(FrameSeconds(
+        figures.push_back(SecondsOf(
             [&] { benchmark::DoNotOptimize(StatsOfSpan(chart.Store(), min, min + span)); }));
     }
     state.counters["x_live_25000"] = Median(std::move(figures)) / yardstick;
@@ -196,7 +183,7 @@ BENCHMARK(BM_SpanStats)
 // at 25,000 points (at most 2, the budget of the history's zoomed frames).
 void BM_ViewerFirstFrame(benchmark::State& state) {
     App();
-    const double yardstick = LiveFrameSeconds();
+    const double yardstick = LiveSecondsOf();
     static RecordingPlot* plot = [] {
         const std::string path = DayRecording();
         TrendStore store;
@@ -215,10 +202,10 @@ void BM_ViewerFirstFrame(benchmark::State& state) {
     RecordingPlot empty;
     empty.resize(plot->size());
     empty.Render(image);
-    const double first = FrameSeconds([&] { plot->Render(image); });
+    const double first = SecondsOf([&] { plot->Render(image); });
     std::vector<double> frames;
     for (auto _ : state) {
-        frames.push_back(FrameSeconds([&] {
+        frames.push_back(SecondsOf([&] {
             plot->GoLive();
             plot->Render(image);
             benchmark::DoNotOptimize(image.constBits());
@@ -229,6 +216,42 @@ void BM_ViewerFirstFrame(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(plot->Store().Size());
 }
 BENCHMARK(BM_ViewerFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A day's recording from the file to the viewer's first full plot: read into the store on
+// every core, handed to the plot and drawn once, against the day's figures alone read in
+// turn with it (`quorvel-cli stats`).
+void BM_ViewerFirstPlot(benchmark::State& state) {
+    App();
+    const std::string path = DayRecording();
+    QImage image(385, 402, QImage::Format_RGB32);
+    {
+        RecordingPlot empty;  // the text engine's first glyphs are not the recording's
+        empty.resize(image.size());
+        empty.Render(image);
+    }
+    std::vector<double> figures, runs;
+    for (auto _ : state) {
+        figures.push_back(DayFiguresSeconds());
+        auto plot = std::make_unique<RecordingPlot>();
+        plot->resize(image.size());
+        runs.push_back(SecondsOf([&] {
+            TrendStore store;
+            std::vector<size_t> breakPoints;
+            TrendStoreSink sink(store, breakPoints);
+            ReadOptions options;
+            options.regional = RegionalSettings::Polish();
+            const ReadResult result = ReadRecording({path}, sink, options);
+            plot->ShowRecording(std::move(store), {}, result.summary);
+            plot->Render(image);
+            benchmark::DoNotOptimize(image.constBits());
+        }));
+        state.PauseTiming();  // the store's memory given back is not reading
+        plot.reset();
+        state.ResumeTiming();
+    }
+    state.counters["x_figures"] = Median(std::move(runs)) / Median(std::move(figures));
+}
+BENCHMARK(BM_ViewerFirstPlot)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_ChartCursor(benchmark::State& state) {
     App();

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "link/measurement_set.h"
 #include "record/csv_recorder.h"
+#include "recording/recording_reader.h"
 #include "regional/date_time_text.h"
 
 namespace quorvel {
@@ -47,6 +49,19 @@ inline std::string DayRecording() {
     }
     std::fclose(file);
     return path.string();
+}
+
+// The yardstick of reading: the day's figures (what `quorvel-cli stats FILE` prints) read on
+// every core, taken in turn with what is measured against it, so that both see the same
+// machine.
+inline double DayFiguresSeconds() {
+    const std::string path = DayRecording();
+    ReadOptions options;
+    options.regional = RegionalSettings::Polish();
+    return SecondsOf([&] {
+        FiguresOnlySink figures;
+        ReadRecording({path}, figures, options);
+    });
 }
 
 }  // namespace quorvel

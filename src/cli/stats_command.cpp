@@ -16,15 +16,6 @@
 namespace quorvel {
 namespace {
 
-// The figures need no points kept.
-class NoPoints final : public RecordingSink {
-  public:
-    void Append(double, const std::array<float, 4>&) override {}
-    void Break() override {}
-    void Shift(size_t, size_t, double) override {}
-    bool KeepsPoints() const override { return false; }
-};
-
 std::string PointText(double x, const RecordingSummary& summary, const RegionalSettings& regional) {
     if (summary.axis == RecordingAxis::RecordNumber) return FormatFixed(x, 0, regional);
     const LocalDateTime when = FromLocalSeconds(x);
@@ -204,7 +195,7 @@ int RunStats(const std::vector<std::string>& files, const std::string& from, con
     const bool span = spanFrom && spanTo;
     const bool points = span || !alarms.empty();
     // A span's figures come from the points; the whole recording's need none kept.
-    NoPoints noPoints;
+    FiguresOnlySink noPoints;
     TrendStore store;
     std::vector<size_t> breaks;
     TrendStoreSink pointSink(store, breaks);

@@ -24,24 +24,6 @@ double Moments::StandardDeviation() const {
     return std::sqrt(m2 / static_cast<double>(count - 1));
 }
 
-Moments MomentsOf(const float* values, size_t count) {
-    Moments moments;
-    double sum = 0;
-    for (size_t k = 0; k < count; ++k) {
-        if (!std::isfinite(values[k])) continue;
-        sum += values[k];
-        ++moments.count;
-    }
-    if (moments.count == 0) return moments;
-    moments.mean = sum / static_cast<double>(moments.count);
-    for (size_t k = 0; k < count; ++k) {
-        if (!std::isfinite(values[k])) continue;
-        const double d = values[k] - moments.mean;
-        moments.m2 += d * d;
-    }
-    return moments;
-}
-
 void ColumnStats::Merge(const ColumnStats& other) {
     nonFinite += other.nonFinite;
     decimals = std::max(decimals, other.decimals);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,9 +20,38 @@ struct Moments {
     double StandardDeviation() const;
 };
 
-// The moments of the finite values among `count` floats, in two passes (the mean, then
-// the distances from it).
-Moments MomentsOf(const float* values, size_t count);
+// The moments of the finite values among `count` floats of each of N columns, in two passes
+// (the mean, then the distances from it). The columns are summed side by side, so that no
+// sum waits for the one before it, each in its own order as if alone.
+template <size_t N>
+std::array<Moments, N> MomentsOfColumns(const std::array<const float*, N>& columns, size_t count) {
+    std::array<Moments, N> moments{};
+    std::array<double, N> sums{};
+    for (size_t k = 0; k < count; ++k) {
+        for (size_t c = 0; c < N; ++c) {
+            const float v = columns[c][k];
+            if (!std::isfinite(v)) continue;
+            sums[c] += v;
+            ++moments[c].count;
+        }
+    }
+    for (size_t c = 0; c < N; ++c) {
+        if (moments[c].count > 0) moments[c].mean = sums[c] / static_cast<double>(moments[c].count);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        for (size_t c = 0; c < N; ++c) {
+            const float v = columns[c][k];
+            if (!std::isfinite(v)) continue;
+            const double d = v - moments[c].mean;
+            moments[c].m2 += d * d;
+        }
+    }
+    return moments;
+}
+
+inline Moments MomentsOf(const float* values, size_t count) {
+    return MomentsOfColumns<1>({values}, count)[0];
+}
 
 // The figures of one value column: how many finite values, their extremes, mean and
 // spread, and the values that were not numbers. Partial figures of parts of a file merge

@@ -39,6 +39,15 @@ class RecordingSink {
     virtual void Finish(int threads) { (void)threads; }
 };
 
+// The figures alone (the summary's): no point is kept.
+class FiguresOnlySink final : public RecordingSink {
+  public:
+    void Append(double, const std::array<float, 4>&) override {}
+    void Break() override {}
+    void Shift(size_t, size_t, double) override {}
+    bool KeepsPoints() const override { return false; }
+};
+
 struct RecordingSummary {
     RecordingAxis axis = RecordingAxis::RecordNumber;
     bool milliseconds = false;  // the times carry milliseconds

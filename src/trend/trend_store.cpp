@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -52,8 +53,16 @@ void Fetch(const void* address) {
 }  // namespace
 
 TrendStore::Chunk& TrendStore::SlotFor(size_t& slot) {
-    // Not zeroed: every slot is written before it is read.
-    if (size_ / kChunk == chunks_.size()) chunks_.push_back(std::unique_ptr<Chunk>(new Chunk));
+    if (size_ / kChunk == chunks_.size()) {
+        if (!slab_ || slabChunks_ == kChunksInSlab) {
+            slab_ = AllocateChunkSlab();
+            slabChunks_ = 0;
+        }
+        // Not zeroed again: every slot is written before it is read.
+        Chunk* const chunk =
+            new (static_cast<char*>(slab_.get()) + slabChunks_++ * sizeof(Chunk)) Chunk;
+        chunks_.push_back({chunk, slab_});
+    }
     slot = size_ % kChunk;
     return *chunks_.back();
 }
@@ -117,13 +126,19 @@ void TrendStore::AggregateRunsEndingAt(Chunk& chunk, size_t slot) {
     const size_t next = slot + 1;
     if (next % kFine != 0) return;
     constexpr size_t kPerLevel = kCoarse / kFine;  // also chunk / coarse
+    const size_t fine = slot / kFine;
     for (int line = 0; line < kLines; ++line) {
-        const size_t fine = slot / kFine;
         chunk.fine[line][fine] = Extremes<Extent>(&chunk.y[line][next - kFine], kFine);
-        if (next % kCoarse != 0) continue;
-        const size_t coarse = slot / kCoarse;
+    }
+    if (next % kCoarse != 0) return;
+    const size_t coarse = slot / kCoarse;
+    const std::array<Moments, kLines> moments =
+        MomentsOfColumns<kLines>({&chunk.y[0][next - kCoarse], &chunk.y[1][next - kCoarse],
+                                  &chunk.y[2][next - kCoarse], &chunk.y[3][next - kCoarse]},
+                                 kCoarse);
+    for (int line = 0; line < kLines; ++line) {
         chunk.coarse[line][coarse] = Extremes(&chunk.fine[line][coarse * kPerLevel], kPerLevel);
-        chunk.coarseMoments[line][coarse] = MomentsOf(&chunk.y[line][next - kCoarse], kCoarse);
+        chunk.coarseMoments[line][coarse] = moments[line];
         if (next != kChunk) continue;
         chunk.whole[line] = Extremes(chunk.coarse[line], kChunk / kCoarse);
         Moments whole;
@@ -142,6 +157,8 @@ void TrendStore::DropChunksBefore(double x) {
 
 void TrendStore::Clear() {
     chunks_.clear();
+    slab_.reset();
+    slabChunks_ = 0;
     size_ = 0;
     aggregatedChunks_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "recording/column_stats.h"
+#include "trend/chunk_memory.h"
 
 namespace quorvel {
 
@@ -27,6 +28,13 @@ namespace quorvel {
 class TrendStore {
   public:
     static constexpr int kLines = 4;
+
+    TrendStore() = default;
+    // The points are not shared between stores: moved, never copied.
+    TrendStore(const TrendStore&) = delete;
+    TrendStore& operator=(const TrendStore&) = delete;
+    TrendStore(TrendStore&&) = default;
+    TrendStore& operator=(TrendStore&&) = default;
 
     void Append(double x, const std::array<float, kLines>& values);
     // Appends a point of a recording being read without its aggregates, which Aggregate
@@ -98,7 +106,18 @@ class TrendStore {
 
     const Chunk& ChunkOf(size_t i) const { return *chunks_[i / kChunk]; }
 
-    std::deque<std::unique_ptr<Chunk>> chunks_;
+    // A chunk in its slab (chunk_memory.h); the slab goes with the last chunk in it.
+    struct ChunkPlace {
+        Chunk* chunk;
+        std::shared_ptr<void> slab;
+        Chunk& operator*() const { return *chunk; }
+        Chunk* operator->() const { return chunk; }
+    };
+    static constexpr size_t kChunksInSlab = kChunkSlabBytes / sizeof(Chunk);
+
+    std::deque<ChunkPlace> chunks_;
+    std::shared_ptr<void> slab_;  // where the next chunks go
+    size_t slabChunks_ = 0;       // chunks in it so far
     size_t size_ = 0;
     size_t aggregatedChunks_ = 0;  // of the chunks loaded, those whose aggregates are made
 };
