@@ -305,6 +305,68 @@ TEST_F(RecordingReaderTest, PartFilesWrittenByTheRecorder) {
     EXPECT_EQ(small.ys, whole.ys);
 }
 
+// Lines of every length, so that their column and line ends fall at every place of the
+// many-bytes-at-once search, among lines it must leave to the line-by-line reading (too
+// many or too few columns, a CR inside, a header, an empty line, a last line without its
+// end): whatever the blocks and threads, each record is what its line alone reads as.
+TEST_F(RecordingReaderTest, EveryLineReadAsItsOwnWhereverItsEndsFall) {
+    std::mt19937 random(5);
+    std::string file = kHeader;
+    std::vector<std::array<float, 4>> expected;
+    uint64_t bad = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string values;
+        std::array<float, 4> read{};
+        for (int k = 0; k < 4; ++k) {
+            const int digits = static_cast<int>(random() % 12);
+            const std::string text = std::string(static_cast<size_t>(digits), '0') +
+                                     std::to_string(random() % 1000) + "," +
+                                     std::to_string(random() % 90 + 10);
+            values += text + ";";
+            read[k] = static_cast<float>(ParseValueField(text).value);
+        }
+        const std::string line = "2026-12-13;08:00:" + std::to_string(10 + i / 100 % 50) + ";" +
+                                 std::to_string(i) + ";" + values;
+        switch (random() % 12) {
+            case 0:
+                file += line + "9;\r\n";  // an eighth column
+                ++bad;
+                break;
+            case 1:
+                file += line.substr(0, line.size() - 1) + "\r\n";  // one too few
+                ++bad;
+                break;
+            case 2:
+                file += line + "\r\r\n";
+                ++bad;
+                break;
+            case 3:
+                file += kHeader + "\r\n" + line + "\n";  // a stop, and an LF alone
+                expected.push_back(read);
+                break;
+            default:
+                file += line + "\r\n";
+                expected.push_back(read);
+        }
+    }
+    file += "2026-12-13;09:00:00;0;1,00;2,00;3,00;4,00;";  // no line end
+    expected.push_back({1, 2, 3, 4});
+    const std::string path = Write("ends.csv", file);
+    for (const size_t blockBytes : {size_t{7}, size_t{64}, size_t{1000}, size_t{4} << 20}) {
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << blockBytes << " bytes, " << threads << " threads");
+            Points points;
+            ReadOptions options;
+            options.blockBytes = blockBytes;
+            options.threads = threads;
+            const ReadResult result = Read({path}, points, options);
+            ASSERT_EQ(result.status, ReadResult::Status::Read);
+            EXPECT_EQ(result.summary.skipped, bad);
+            EXPECT_EQ(points.ys, expected);
+        }
+    }
+}
+
 TEST_F(RecordingReaderTest, FilesThatCannotBeRead) {
     Points points;
     const std::string other = Write("other.csv", "a,b,c\n1,2,3\n");
