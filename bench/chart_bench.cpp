@@ -96,7 +96,7 @@ BENCHMARK(BM_ChartFrame_Own)
 
 // The yardstick of the zoomed views: a live frame at 25,000 points, the median of 500 after
 // 50 to warm up (the median, as the machines are shared), measured once a run.
-double LiveSecondsOf() {
+double LiveFrameSeconds() {
     static const double seconds = [] {
         LiveChart live(25000);
         for (int i = 0; i < 50; ++i) live.Frame();
@@ -123,7 +123,7 @@ TrendChart& DayChart(size_t points) {
 // ratio of its median to the live frame's at 25,000 points (at most 2).
 void BM_ChartFrame_Zoomed(benchmark::State& state) {
     App();
-    const double yardstick = LiveSecondsOf();
+    const double yardstick = LiveFrameSeconds();
     TrendChart& chart = DayChart(static_cast<size_t>(state.range(0)));
     const double span = static_cast<double>(state.range(1));
     const double first = chart.Store().X(0);
@@ -153,7 +153,7 @@ BENCHMARK(BM_ChartFrame_Zoomed)
 // day's history: the ratio of their median to the live frame's at 25,000 points (at most 1).
 void BM_SpanStats(benchmark::State& state) {
     App();
-    const double yardstick = LiveSecondsOf();
+    const double yardstick = LiveFrameSeconds();
     TrendChart& chart = DayChart(2160000);
     const double span = static_cast<double>(state.range(0));
     const double first = chart.Store().X(0);
@@ -178,23 +178,27 @@ BENCHMARK(BM_SpanStats)
     ->Unit(benchmark::kMicrosecond);
 
 // The cursor's point: the nearest in time to a random moment of the day, O(log n).
+// The day's recording read on every core into the store of `plot`, as the viewer does.
+void ShowDay(RecordingPlot& plot) {
+    TrendStore store;
+    std::vector<size_t> breaks;
+    TrendStoreSink sink(store, breaks);
+    ReadOptions options;
+    options.regional = RegionalSettings::Polish();
+    const ReadResult result = ReadRecording({DayRecording()}, sink, options);
+    plot.ShowRecording(std::move(store), {}, result.summary);
+}
+
 // A day's recording at 100 records a second (8.64 million points a line) opened in the
 // viewer and drawn whole, its first frame and the frames after it, against the live frame
 // at 25,000 points (at most 2, the budget of the history's zoomed frames).
 void BM_ViewerFirstFrame(benchmark::State& state) {
     App();
-    const double yardstick = LiveSecondsOf();
+    const double yardstick = LiveFrameSeconds();
     static RecordingPlot* plot = [] {
-        const std::string path = DayRecording();
-        TrendStore store;
-        std::vector<size_t> breaks;
-        TrendStoreSink sink(store, breaks);
-        ReadOptions options;
-        options.regional = RegionalSettings::Polish();
-        const ReadResult result = ReadRecording({path}, sink, options);
         auto* recording = new RecordingPlot;
         recording->resize(385, 402);
-        recording->ShowRecording(std::move(store), {}, result.summary);
+        ShowDay(*recording);
         return recording;
     }();
     QImage image(plot->size(), QImage::Format_RGB32);
@@ -222,7 +226,7 @@ BENCHMARK(BM_ViewerFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 // turn with it (`quorvel-cli stats`).
 void BM_ViewerFirstPlot(benchmark::State& state) {
     App();
-    const std::string path = DayRecording();
+    DayRecording();  // made before the clock runs
     QImage image(385, 402, QImage::Format_RGB32);
     {
         RecordingPlot empty;  // the text engine's first glyphs are not the recording's
@@ -235,13 +239,7 @@ void BM_ViewerFirstPlot(benchmark::State& state) {
         auto plot = std::make_unique<RecordingPlot>();
         plot->resize(image.size());
         runs.push_back(SecondsOf([&] {
-            TrendStore store;
-            std::vector<size_t> breakPoints;
-            TrendStoreSink sink(store, breakPoints);
-            ReadOptions options;
-            options.regional = RegionalSettings::Polish();
-            const ReadResult result = ReadRecording({path}, sink, options);
-            plot->ShowRecording(std::move(store), {}, result.summary);
+            ShowDay(*plot);
             plot->Render(image);
             benchmark::DoNotOptimize(image.constBits());
         }));
