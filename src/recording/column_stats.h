@@ -27,12 +27,14 @@ template <size_t N>
 std::array<Moments, N> MomentsOfColumns(const std::array<const float*, N>& columns, size_t count) {
     std::array<Moments, N> moments{};
     std::array<double, N> sums{};
+    // Without a branch: what is not finite adds an exact 0, so the sums are as if it were
+    // left out.
     for (size_t k = 0; k < count; ++k) {
         for (size_t c = 0; c < N; ++c) {
             const float v = columns[c][k];
-            if (!std::isfinite(v)) continue;
-            sums[c] += v;
-            ++moments[c].count;
+            const bool finite = std::isfinite(v);
+            sums[c] += finite ? v : 0.0;
+            moments[c].count += finite;
         }
     }
     for (size_t c = 0; c < N; ++c) {
@@ -41,8 +43,7 @@ std::array<Moments, N> MomentsOfColumns(const std::array<const float*, N>& colum
     for (size_t k = 0; k < count; ++k) {
         for (size_t c = 0; c < N; ++c) {
             const float v = columns[c][k];
-            if (!std::isfinite(v)) continue;
-            const double d = v - moments[c].mean;
+            const double d = std::isfinite(v) ? v - moments[c].mean : 0.0;
             moments[c].m2 += d * d;
         }
     }

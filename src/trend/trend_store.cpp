@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#ifdef _MSC_VER
-#include <xmmintrin.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #endif
 
 namespace quorvel {
@@ -23,11 +23,32 @@ void Take(float v, float& low, float& high) {
     if (v > high) high = v;
 }
 
-// The extremes of `count` values, as one extent.
+// The extremes of `count` values, as one extent. Four at a time where the processor can
+// (x86-64): what is not finite stands in as the extreme it cannot be.
 template <typename Extent>
 Extent Extremes(const float* values, size_t count) {
     Extent e{kNoLow, kNoHigh};
-    for (size_t k = 0; k < count; ++k) Take(values[k], e.low, e.high);
+    size_t k = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 noLow = _mm_set1_ps(kNoLow);
+    const __m128 noHigh = _mm_set1_ps(kNoHigh);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 low = noLow, high = noHigh;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 v = _mm_loadu_ps(values + k);
+        const __m128 finite = _mm_cmplt_ps(_mm_and_ps(v, magnitude), noLow);  // NaN: false
+        low = _mm_min_ps(_mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, noLow)), low);
+        high = _mm_max_ps(_mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, noHigh)), high);
+    }
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low);
+    _mm_storeu_ps(highs, high);
+    for (int lane = 0; lane < 4; ++lane) {
+        Take(lows[lane], e.low, e.high);
+        Take(highs[lane], e.low, e.high);
+    }
+#endif
+    for (; k < count; ++k) Take(values[k], e.low, e.high);
     return e;
 }
 

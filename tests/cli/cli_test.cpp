@@ -850,15 +850,25 @@ TEST_F(CliTest, EndedWhileThePortIsStillAway) {
     PtyModuleServer::Options options;
     options.rate = 50;
     auto module = Module(options);
+    const std::string file = Path("a.csv");
     std::thread outage([&] {
-        std::this_thread::sleep_for(500ms);
+        // Pulled once records come, however long a loaded machine takes to start recording.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto size = [&] {
+            std::error_code error;
+            const uintmax_t bytes = std::filesystem::file_size(file, error);
+            return error ? 0 : bytes;
+        };
+        while (size() < 200 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
         module->HangUp();
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(1s);
         CliRunner::RequestStop();  // as SIGTERM does
     });
     const std::string port = module->SlavePath();
-    const int exit = cli.Run({"record", "--port", port, "--file", Path("a.csv"), "--columns",
-                              "counter", "--keep-connection"});
+    const int exit = cli.Run(
+        {"record", "--port", port, "--file", file, "--columns", "counter", "--keep-connection"});
     outage.join();
     EXPECT_EQ(exit, kExitNoPort);
     EXPECT_EQ(cli.err, "quorvel-cli: " + port + ": port lost, waiting for it to return\n" +
