@@ -134,35 +134,39 @@ ReadResult ReadRecording(const std::vector<std::string>& files, RecordingSink& s
             changed.compare_exchange_strong(none, block.file);
         }
     };
+    // Reads the block `index`, claimed under the lock, which is let go meanwhile.
+    const auto read = [&](std::unique_lock<std::mutex>& lock, size_t index) {
+        lock.unlock();
+        parse(blocks[index]);
+        lock.lock();
+        blocks[index].ready = true;
+        readyChanged.notify_all();
+    };
     const auto work = [&] {
         LowerThisThreadPriority();
+        std::unique_lock lock(mutex);
         for (;;) {
-            size_t index = 0;
-            {
-                std::unique_lock lock(mutex);
-                spaceChanged.wait(lock, [&] { return stop || next < taken + window; });
-                if (stop || next >= blocks.size()) return;
-                index = next++;
-            }
-            parse(blocks[index]);
-            std::lock_guard lock(mutex);
-            blocks[index].ready = true;
-            readyChanged.notify_all();
+            spaceChanged.wait(lock, [&] { return stop || next < taken + window; });
+            if (stop || next >= blocks.size()) return;
+            read(lock, next++);
         }
     };
-    // One thread: the calling one reads each block before it takes it, with no hand-over.
+    // The calling thread is one of the readers: while the block it takes next is not ready, it
+    // reads the next one not yet claimed. One thread reads every block that way, with no other.
     std::vector<std::thread> readers;
-    if (threads > 1) {
-        for (size_t t = 0; t < threads; ++t) readers.emplace_back(work);
-    }
+    for (size_t t = 1; t < threads; ++t) readers.emplace_back(work);
 
     uint64_t done = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
-        if (readers.empty()) {
-            parse(blocks[i]);
-        } else {
+        {
             std::unique_lock lock(mutex);
-            readyChanged.wait(lock, [&] { return blocks[i].ready; });
+            while (!blocks[i].ready) {
+                if (next < blocks.size() && next < taken + window) {
+                    read(lock, next++);
+                } else {
+                    readyChanged.wait(lock);
+                }
+            }
         }
         const Block& block = blocks[i];
         if (!cancelled() && !ReadMappedBytes([&] {
