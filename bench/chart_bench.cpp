@@ -206,16 +206,24 @@ void BM_ViewerFirstFrame(benchmark::State& state) {
     RecordingPlot empty;
     empty.resize(plot->size());
     empty.Render(image);
-    const double first = SecondsOf([&] { plot->Render(image); });
-    std::vector<double> frames;
-    for (auto _ : state) {
-        frames.push_back(SecondsOf([&] {
-            plot->GoLive();
-            plot->Render(image);
-            benchmark::DoNotOptimize(image.constBits());
-        }));
+    const auto frame = [&] {
+        plot->GoLive();
+        plot->Render(image);
+        benchmark::DoNotOptimize(image.constBits());
+    };
+    // A first frame finds none of the day's points in the caches: each of these comes after
+    // 256 MB read elsewhere, more than any cache holds. One first frame alone is too few to
+    // tell on a shared machine; the median of 9 such is the figure.
+    std::vector<double> firsts;
+    std::vector<char> elsewhere(size_t{256} << 20, 1);
+    for (int i = 0; i < 9; ++i) {
+        for (size_t k = 0; k < elsewhere.size(); k += 64) ++elsewhere[k];
+        benchmark::DoNotOptimize(elsewhere.data());
+        firsts.push_back(SecondsOf(frame));
     }
-    state.counters["first_x_live_25000"] = first / yardstick;
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(SecondsOf(frame));
+    state.counters["first_x_live_25000"] = Median(std::move(firsts)) / yardstick;
     state.counters["x_live_25000"] = Median(std::move(frames)) / yardstick;
     state.counters["points"] = static_cast<double>(plot->Store().Size());
 }
