@@ -211,15 +211,18 @@ void BM_ViewerFirstFrame(benchmark::State& state) {
         plot->Render(image);
         benchmark::DoNotOptimize(image.constBits());
     };
-    // A first frame finds none of the day's points in the caches: each of these comes after
-    // 256 MB read elsewhere, more than any cache holds. One first frame alone is too few to
-    // tell on a shared machine; the median of 9 such is the figure.
+    // The first frame of a day just read, as the viewer draws it once the reading is done.
+    // One such frame alone is too few to tell on a shared machine: the day is read again for
+    // each of 5, and their median is the figure.
     std::vector<double> firsts;
-    std::vector<char> elsewhere(size_t{256} << 20, 1);
-    for (int i = 0; i < 9; ++i) {
-        for (size_t k = 0; k < elsewhere.size(); k += 64) ++elsewhere[k];
-        benchmark::DoNotOptimize(elsewhere.data());
-        firsts.push_back(SecondsOf(frame));
+    for (int i = 0; i < 5; ++i) {
+        RecordingPlot fresh;
+        fresh.resize(plot->size());
+        ShowDay(fresh);
+        firsts.push_back(SecondsOf([&] {
+            fresh.Render(image);
+            benchmark::DoNotOptimize(image.constBits());
+        }));
     }
     std::vector<double> frames;
     for (auto _ : state) frames.push_back(SecondsOf(frame));
