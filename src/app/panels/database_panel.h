@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 
+#include "app/panels/server_fields.h"
 #include "control/device_link.h"
 #include "publish/measurement_message.h"
 #include "settings/app_options.h"
@@ -41,11 +42,7 @@ class DatabasePanel final : public QObject {
   private:
     void Restart();
 
-    QCheckBox* on_ = nullptr;
-    QLineEdit* url_ = nullptr;
-    QLineEdit* password_ = nullptr;
-    QCheckBox* keepPassword_ = nullptr;
-    QLabel* state_ = nullptr;
+    ServerFields fields_;
     DeviceLink& link_;
     std::function<PublishInfo()> info_;
     QString lastNotice_;

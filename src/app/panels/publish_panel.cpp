@@ -131,54 +131,38 @@ QString PublishAddressError(const std::string& error) {
 PublishPanel::PublishPanel(QWidget* panel, DeviceLink& link, std::function<PublishInfo()> info,
                            std::function<void(const QString&)> tell)
     : QObject(panel), link_(link), info_(std::move(info)), tell_(std::move(tell)) {
-    on_ = Check(panel, "PublishOn", "Publikuj pomiary (MQTT)", 8, 282, 217);
-    on_->setToolTip(Text("Wysyłaj każdy pomiar do serwera MQTT laboratorium"));
-    url_ = Make<QLineEdit>(panel, "PublishUrl", 8, 302, 217, 21);
-    url_->setPlaceholderText(QStringLiteral("mqtt://serwer/laboratorium/stanowisko1"));
-    url_->setToolTip(
-        Text("Adres serwera i przedrostek tematów: mqtt://[użytkownik@]serwer[:port]/"
-             "PRZEDROSTEK albo mqtts://... (TLS)"));
-    Caption(panel, "Hasło:", 8, 329, 40);
-    password_ = Make<QLineEdit>(panel, "PublishPassword", 50, 326, 175, 21);
-    password_->setEchoMode(QLineEdit::Password);
-    keepPassword_ =
-        Check(panel, "PublishKeepPassword", "Zapamiętaj hasło (jawnie w config.ini)", 8, 350, 217);
-    state_ = Make<QLabel>(panel, "PublishState", 8, 370, 217, 16);
+    fields_ = ServerFields::Place(
+        panel,
+        {"Publish", "Publikuj pomiary (MQTT)", "Wysyłaj każdy pomiar do serwera MQTT laboratorium",
+         QStringLiteral("mqtt://serwer/laboratorium/stanowisko1"),
+         Text("Adres serwera i przedrostek tematów: mqtt://[użytkownik@]serwer[:port]/"
+              "PRZEDROSTEK albo mqtts://... (TLS)")},
+        282);
     discovery_ = Check(panel, "PublishDiscovery", "Czujniki w Home Assistant", 8, 386, 217);
     discovery_->setToolTip(
         Text("Ogłaszaj cztery wartości jako czujniki przez wykrywanie MQTT Home Assistant "
              "(temat homeassistant/...); stan raz na sekundę w PRZEDROSTEK/state"));
     connect(discovery_, &QCheckBox::toggled, this, [this] {
-        if (on_->isChecked()) Restart();
+        if (fields_.on->isChecked()) Restart();
     });
-    connect(on_, &QCheckBox::toggled, this, [this] { Restart(); });
-    connect(url_, &QLineEdit::editingFinished, this, [this] {
-        if (on_->isChecked()) Restart();
-    });
-    connect(password_, &QLineEdit::editingFinished, this, [this] {
-        if (on_->isChecked()) Restart();
-    });
+    fields_.OnChange(this, [this] { Restart(); });
 }
 
 PublishPanel::~PublishPanel() = default;
 
 void PublishPanel::Load(const AppOptions& options) {
-    const QSignalBlocker block(on_);
+    const QSignalBlocker block(fields_.on);
     const QSignalBlocker blockDiscovery(discovery_);
     discovery_->setChecked(options.publishDiscovery);
-    url_->setText(QString::fromStdString(options.publishUrl));
-    keepPassword_->setChecked(options.publishKeepPassword);
-    password_->setText(QString::fromStdString(options.publishPassword));
+    fields_.Load(options.publishUrl, options.publishKeepPassword, options.publishPassword);
     queueMessages_ = static_cast<size_t>(options.publishQueue);
-    on_->setChecked(options.publishOn);
+    fields_.on->setChecked(options.publishOn);
     Restart();
 }
 
 void PublishPanel::Save(AppOptions& options) const {
-    options.publishOn = on_->isChecked();
-    options.publishUrl = url_->text().toStdString();
-    options.publishKeepPassword = keepPassword_->isChecked();
-    options.publishPassword = password_->text().toStdString();
+    options.publishOn = fields_.on->isChecked();
+    fields_.Save(options.publishUrl, options.publishKeepPassword, options.publishPassword);
     options.publishQueue = static_cast<int32_t>(queueMessages_);
     options.publishDiscovery = discovery_->isChecked();
 }
@@ -193,23 +177,23 @@ void PublishPanel::Restart() {
     link_.publishing.reset();
     lastNotice_.clear();
     loginRefused_ = false;
-    if (!on_->isChecked()) {
+    if (!fields_.on->isChecked()) {
         Paint({}, {}, {}, false);
         return;
     }
     std::string error;
     // A password in the URL is taken out of it: the field shows it masked.
-    auto target = ParsePublishUrl(url_->text().trimmed().toStdString(), error,
-                                  password_->text().toStdString());
+    auto target = ParsePublishUrl(fields_.url->text().trimmed().toStdString(), error,
+                                  fields_.password->text().toStdString());
     if (!target) {
         const QString state = Text("Błędny adres: %1").arg(PublishAddressError(error));
         Paint(state, Text("MQTT: błąd"), state, true);
         return;
     }
-    if (target->password != password_->text().toStdString()) {
-        password_->setText(QString::fromStdString(target->password));
+    if (target->password != fields_.password->text().toStdString()) {
+        fields_.password->setText(QString::fromStdString(target->password));
     }
-    url_->setText(QString::fromStdString(target->Url()));
+    fields_.url->setText(QString::fromStdString(target->Url()));
     LinkPublishing::Options options;
     options.mqtt.target = *target;
     options.mqtt.queueMessages = queueMessages_;
@@ -251,8 +235,8 @@ void PublishPanel::Tick() {
 void PublishPanel::Paint(const QString& state, const QString& brief, const QString& hint,
                          bool troubled) {
     const QString colour = troubled ? QStringLiteral("color: rgb(203, 29, 33);") : QString();
-    ShowFitted(state_, state, hint);
-    state_->setStyleSheet(colour);
+    ShowFitted(fields_.state, state, hint);
+    fields_.state->setStyleSheet(colour);
     emit StatusChanged(brief, hint.isEmpty() || hint == state ? state : state + '\n' + hint,
                        troubled);
 }

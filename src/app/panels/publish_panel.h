@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/panels/server_fields.h"
 #include "control/device_link.h"
 #include "publish/link_publishing.h"
 #include "settings/app_options.h"
@@ -66,14 +67,10 @@ class PublishPanel final : public QObject {
     // The state on the panel and, briefer, in the status bar; red when `troubled`.
     void Paint(const QString& state, const QString& brief, const QString& hint, bool troubled);
 
-    QCheckBox* on_ = nullptr;
-    QLineEdit* url_ = nullptr;
-    QLineEdit* password_ = nullptr;
-    QCheckBox* keepPassword_ = nullptr;
+    ServerFields fields_;
     QCheckBox* discovery_ = nullptr;
     bool discoveryWasOn_ = false;  // its configs are at the broker, to be taken away when off
     static constexpr const char* kDiscoveryPrefix = "homeassistant";
-    QLabel* state_ = nullptr;
     DeviceLink& link_;
     std::function<PublishInfo()> info_;
     std::function<void(const QString&)> tell_;
