@@ -22,6 +22,11 @@ double WcSeconds(const std::string& path) {
     return SecondsOf([&] { benchmark::DoNotOptimize(std::system(command.c_str())); });
 }
 
+// The file's megabytes over the median of `runs`.
+double MegabytesPerSecond(const std::string& path, const std::vector<double>& runs) {
+    return static_cast<double>(std::filesystem::file_size(path)) / 1e6 / Median(runs);
+}
+
 ReadOptions DayOptions(int threads) {
     ReadOptions options;
     options.regional = RegionalSettings::Polish();
@@ -44,10 +49,8 @@ void BM_RecordingFigures(benchmark::State& state) {
             return;
         }
     }
-    const double median = Median(runs);
-    state.counters["MB_per_s"] =
-        static_cast<double>(std::filesystem::file_size(path)) / 1e6 / median;
-    state.counters["x_wc_l"] = median / Median(wc);
+    state.counters["MB_per_s"] = MegabytesPerSecond(path, runs);
+    state.counters["x_wc_l"] = Median(runs) / Median(wc);
 }
 BENCHMARK(BM_RecordingFigures)
     ->Arg(0)
@@ -84,8 +87,7 @@ void BM_ReadRecording(benchmark::State& state) {
         }
     }
     const double median = Median(every);
-    state.counters["MB_per_s"] =
-        static_cast<double>(std::filesystem::file_size(path)) / 1e6 / median;
+    state.counters["MB_per_s"] = MegabytesPerSecond(path, every);
     state.counters["x_figures"] = median / Median(figures);
     state.counters["one_thread_x_figures"] = Median(one) / Median(figures);
     state.counters["gain_of_all_cores"] = Median(one) / median;
