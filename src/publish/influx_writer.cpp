@@ -26,28 +26,16 @@ std::string ServerError(const std::string& body) {
 
 }  // namespace
 
-std::string InfluxTarget::Url() const {
-    std::string url = tls ? "https://" : "http://";
-    if (!user.empty()) url += user + "@";
-    url += host;
-    if (port != 8086) url += ":" + std::to_string(port);
-    return url + "/" + database;
-}
-
 std::optional<InfluxTarget> ParseInfluxUrl(const std::string& url, std::string& error,
                                            const std::string& passwordFromEnvironment) {
-    const auto server = ParseServerUrl(url, "http", 8086, 8086, error, passwordFromEnvironment);
+    const auto server = ParseServerUrl(url, kInfluxScheme, error, passwordFromEnvironment);
     if (!server) return std::nullopt;
     if (server->path.empty() || server->path.find_first_of("/?#\"") != std::string::npos) {
         error = "no database after the host: http://host:8086/DATABASE";
         return std::nullopt;
     }
     InfluxTarget target;
-    target.tls = server->tls;
-    target.host = server->host;
-    target.port = server->port;
-    target.user = server->user;
-    target.password = server->password;
+    static_cast<ServerAddress&>(target) = *server;
     target.database = server->path;
     return target;
 }

@@ -20,17 +20,14 @@ namespace quorvel {
 
 // An InfluxDB 1.x server and its database, from a URL http://[user[:password]@]host[:port]/DB
 // or https://... (port 8086 when none is given).
-struct InfluxTarget {
-    bool tls = false;
-    std::string host;
-    int port = 8086;
+inline constexpr UrlScheme kInfluxScheme{"http", 8086, 8086};
+struct InfluxTarget : ServerAddress {
+    InfluxTarget() { port = kInfluxScheme.plainPort; }
+
     std::string database;
-    std::string user;
-    std::string password;
     std::string caFile;  // a private authority for https; the system's when empty
 
-    // The URL again, the password left out.
-    std::string Url() const;
+    std::string Url() const { return UrlTo(kInfluxScheme, database); }
 };
 std::optional<InfluxTarget> ParseInfluxUrl(const std::string& url, std::string& error,
                                            const std::string& passwordFromEnvironment = {});

@@ -5,12 +5,12 @@
 
 namespace quorvel {
 
-std::string PublishTarget::Url() const {
-    std::string url = tls ? "mqtts://" : "mqtt://";
+std::string ServerAddress::UrlTo(const UrlScheme& scheme, const std::string& path) const {
+    std::string url = scheme.name + std::string(tls ? "s://" : "://");
     if (!user.empty()) url += user + "@";
     url += host;
-    if (port != (tls ? 8883 : 1883)) url += ":" + std::to_string(port);
-    return url + "/" + prefix;
+    if (port != (tls ? scheme.tlsPort : scheme.plainPort)) url += ":" + std::to_string(port);
+    return url + "/" + path;
 }
 
 std::optional<std::pair<size_t, size_t>> PasswordInUrl(std::string_view url) {
@@ -30,17 +30,18 @@ std::string UrlWithoutPassword(const std::string& url) {
     return url.substr(0, password->first) + "***" + url.substr(password->first + password->second);
 }
 
-std::optional<ServerUrl> ParseServerUrl(const std::string& url, const std::string& scheme,
-                                        int plainPort, int tlsPort, std::string& error,
+std::optional<ServerUrl> ParseServerUrl(const std::string& url, const UrlScheme& urlScheme,
+                                        std::string& error,
                                         const std::string& passwordFromEnvironment) {
+    const std::string scheme = urlScheme.name;
     ServerUrl target;
     std::string rest;
     if (url.rfind(scheme + "://", 0) == 0) {
-        target.port = plainPort;
+        target.port = urlScheme.plainPort;
         rest = url.substr(scheme.size() + 3);
     } else if (url.rfind(scheme + "s://", 0) == 0) {
         target.tls = true;
-        target.port = tlsPort;
+        target.port = urlScheme.tlsPort;
         rest = url.substr(scheme.size() + 4);
     } else {
         error = "the URL must start with " + scheme + ":// or " + scheme + "s://";
@@ -96,7 +97,7 @@ std::optional<ServerUrl> ParseServerUrl(const std::string& url, const std::strin
 
 std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string& error,
                                              const std::string& passwordFromEnvironment) {
-    const auto server = ParseServerUrl(url, "mqtt", 1883, 8883, error, passwordFromEnvironment);
+    const auto server = ParseServerUrl(url, kMqttScheme, error, passwordFromEnvironment);
     if (!server) return std::nullopt;
     if (server->path.empty()) {
         error = "no topic prefix after the host: mqtt://host/PREFIX";
@@ -109,11 +110,7 @@ std::optional<PublishTarget> ParsePublishUrl(const std::string& url, std::string
         return std::nullopt;
     }
     PublishTarget target;
-    target.tls = server->tls;
-    target.host = server->host;
-    target.port = server->port;
-    target.user = server->user;
-    target.password = server->password;
+    static_cast<ServerAddress&>(target) = *server;
     target.prefix = prefix;
     return target;
 }
