@@ -59,8 +59,7 @@ void InfluxWriter::Write(std::string line) {
 }
 
 std::vector<PublishNotice> InfluxWriter::TakeNotices() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(notices_, {});
+    return notices_.Take();
 }
 
 bool InfluxWriter::Finish(std::chrono::milliseconds limit) {
@@ -75,17 +74,9 @@ bool InfluxWriter::Finish(std::chrono::milliseconds limit) {
     return dropped_.load() == 0;
 }
 
-void InfluxWriter::Notice(PublishNotice notice) {
-    notice.url = options_.target.Url();
-    std::lock_guard lock(mutex_);
-    notices_.push_back(std::move(notice));
-}
-
 void InfluxWriter::TellProblem(PublishNotice problem) {
     connected_ = false;
-    if (problem.text == lastProblem_) return;
-    lastProblem_ = problem.text;
-    Notice(std::move(problem));
+    notices_.TellProblem(std::move(problem));
 }
 
 // ---- The network thread ------------------------------------------------------------------
@@ -130,10 +121,10 @@ void InfluxWriter::Run() {
             queue_.pop_front();
             ++dropped_;
             if (!droppingTold) {
-                Notice({PublishNotice::Kind::QueueFull,
-                        "the queue of " + std::to_string(options_.queuePoints) +
-                            " points is full: the oldest are dropped",
-                        options_.queuePoints});
+                notices_.Tell({PublishNotice::Kind::QueueFull,
+                               "the queue of " + std::to_string(options_.queuePoints) +
+                                   " points is full: the oldest are dropped",
+                               options_.queuePoints});
                 droppingTold = true;
             }
         }
@@ -158,8 +149,9 @@ void InfluxWriter::Run() {
     }
     if (!queue_.empty()) {
         dropped_ += queue_.size();
-        Notice({PublishNotice::Kind::Undelivered,
-                std::to_string(queue_.size()) + " points could not be written", queue_.size()});
+        notices_.Tell({PublishNotice::Kind::Undelivered,
+                       std::to_string(queue_.size()) + " points could not be written",
+                       queue_.size()});
         queue_.clear();
         queued_ = 0;
     }
@@ -200,16 +192,17 @@ bool InfluxWriter::WriteFront(size_t count) {
             written_ += count;
             if (!connected_) {
                 connected_ = true;
-                lastProblem_.clear();
-                Notice({PublishNotice::Kind::Connected,
-                        "writing to the database at " + options_.target.Url()});
+                notices_.Answered();
+                notices_.Tell({PublishNotice::Kind::Connected,
+                               "writing to the database at " + options_.target.Url()});
             }
             return true;
         case Answer::BadPoint:
             if (count == 1) {
                 // The point alone: it is the bad one.
-                Notice({PublishNotice::Kind::Refused,
-                        "the database refused a point: " + reply.reason + ": " + queue_.front()});
+                notices_.Tell(
+                    {PublishNotice::Kind::Refused,
+                     "the database refused a point: " + reply.reason + ": " + queue_.front()});
                 queue_.pop_front();
                 ++dropped_;
                 return true;

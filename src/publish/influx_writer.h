@@ -86,14 +86,14 @@ class InfluxWriter {
     // the server could not take them now.
     bool WriteFront(size_t count);
     Reply Post(const std::string& path, const std::string& body);
-    void Notice(PublishNotice notice);
+    // A problem with the server, which is then not connected.
     void TellProblem(PublishNotice problem);
 
     Options options_;
+    PublishNotices notices_{options_.target.Url()};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::string> incoming_;
-    std::vector<PublishNotice> notices_;
     bool finishing_ = false;
     std::chrono::steady_clock::time_point finishBy_;
 
@@ -101,7 +101,6 @@ class InfluxWriter {
     void* curl_ = nullptr;
     std::deque<std::string> queue_;
     bool databaseMade_ = false;
-    std::string lastProblem_;
     std::chrono::milliseconds backOff_{500};
 
     std::atomic<uint64_t> written_{0};

@@ -94,8 +94,7 @@ void MqttPublisher::SetInfo(std::string json) {
 }
 
 std::vector<PublishNotice> MqttPublisher::TakeNotices() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(notices_, {});
+    return notices_.Take();
 }
 
 bool MqttPublisher::Finish(std::chrono::milliseconds limit) {
@@ -108,12 +107,6 @@ bool MqttPublisher::Finish(std::chrono::milliseconds limit) {
     wake_.notify_one();
     thread_.join();
     return dropped_.load() == 0;
-}
-
-void MqttPublisher::Notice(PublishNotice notice) {
-    notice.url = options_.target.Url();
-    std::lock_guard lock(mutex_);
-    notices_.push_back(std::move(notice));
 }
 
 // ---- The network thread ------------------------------------------------------------------
@@ -142,10 +135,10 @@ void MqttPublisher::Run() {
                 queue_.erase(queue_.begin() + static_cast<ptrdiff_t>(handedOver_));
                 ++dropped_;
                 if (!droppingTold) {
-                    Notice({PublishNotice::Kind::QueueFull,
-                            "the queue of " + std::to_string(options_.queueMessages) +
-                                " messages is full: the oldest are dropped",
-                            options_.queueMessages});
+                    notices_.Tell({PublishNotice::Kind::QueueFull,
+                                   "the queue of " + std::to_string(options_.queueMessages) +
+                                       " messages is full: the oldest are dropped",
+                                   options_.queueMessages});
                     droppingTold = true;
                 }
             }
@@ -196,8 +189,9 @@ void MqttPublisher::Run() {
     connected_ = false;
     if (!queue_.empty()) {
         dropped_ += queue_.size();
-        Notice({PublishNotice::Kind::Undelivered,
-                std::to_string(queue_.size()) + " messages could not be published", queue_.size()});
+        notices_.Tell({PublishNotice::Kind::Undelivered,
+                       std::to_string(queue_.size()) + " messages could not be published",
+                       queue_.size()});
         queue_.clear();
     }
     queued_ = 0;
@@ -207,8 +201,8 @@ bool MqttPublisher::ConnectOnce() {
     const PublishTarget& t = options_.target;
     client_ = mosquitto_new(options_.clientId.c_str(), true, this);
     if (!client_) {
-        Notice({PublishNotice::Kind::NoClient,
-                "cannot make an MQTT client: " + std::string(std::strerror(errno))});
+        notices_.Tell({PublishNotice::Kind::NoClient,
+                       "cannot make an MQTT client: " + std::string(std::strerror(errno))});
         nextAttempt_ = Clock::now() + kLongestBackOff;
         return false;
     }
@@ -259,21 +253,15 @@ void MqttPublisher::TellNotReached(int rc) {
     notice.reason = reason;
     notice.systemError = systemError;
     notice.tls = rc == MOSQ_ERR_TLS || !libraryError_.empty();
-    TellProblem(std::move(notice));
-}
-
-void MqttPublisher::TellProblem(PublishNotice problem) {
-    if (problem.text == lastProblem_) return;
-    lastProblem_ = problem.text;
-    Notice(std::move(problem));
+    notices_.TellProblem(std::move(notice));
 }
 
 void MqttPublisher::Disconnected() {
     if (online_) {
-        Notice({PublishNotice::Kind::ConnectionLost,
-                "the connection to " + options_.target.Url() + " was lost; " +
-                    std::to_string(queue_.size()) + " messages wait",
-                queue_.size()});
+        notices_.Tell({PublishNotice::Kind::ConnectionLost,
+                       "the connection to " + options_.target.Url() + " was lost; " +
+                           std::to_string(queue_.size()) + " messages wait",
+                       queue_.size()});
     }
     online_ = false;
     refused_ = false;
@@ -324,15 +312,15 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
             "the broker at " + p.options_.target.Url() +
                 " refused the connection: " + mosquitto_connack_string(rc)};
         refusal.reason = mosquitto_connack_string(rc);
-        p.TellProblem(std::move(refusal));
+        p.notices_.TellProblem(std::move(refusal));
         p.refused_ = true;  // tried again after the back-off
         return;
     }
     p.connected_ = true;
     p.online_ = true;
-    p.lastProblem_.clear();
+    p.notices_.Answered();
     p.backOff_ = std::chrono::milliseconds(500);
-    p.Notice({PublishNotice::Kind::Connected, "connected to " + p.options_.target.Url()});
+    p.notices_.Tell({PublishNotice::Kind::Connected, "connected to " + p.options_.target.Url()});
     mosquitto_publish(client, nullptr, p.statusTopic_.c_str(), 6, "online", 1, true);
     std::string info;
     {

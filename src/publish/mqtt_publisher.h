@@ -90,9 +90,6 @@ class MqttPublisher {
     bool ConnectOnce();
     void Disconnected();
     void SendQueued();
-    void Notice(PublishNotice notice);
-    // A notice of why the broker cannot be used, unless it is the one told last.
-    void TellProblem(PublishNotice problem);
     // That the broker cannot be reached, with the library's result `rc` in words.
     void TellNotReached(int rc);
     // Library callbacks, on the network thread.
@@ -102,6 +99,7 @@ class MqttPublisher {
     static void OnLog(mosquitto* client, void* self, int level, const char* text);
 
     Options options_;
+    PublishNotices notices_{options_.target.Url()};
     std::string statusTopic_;
     std::string infoTopic_;
 
@@ -111,7 +109,6 @@ class MqttPublisher {
     std::vector<Incoming> incoming_;
     std::string info_;
     bool infoChanged_ = false;
-    std::vector<PublishNotice> notices_;
     bool finishing_ = false;
     std::chrono::steady_clock::time_point finishBy_;
 
@@ -122,8 +119,7 @@ class MqttPublisher {
     size_t handedOver_ = 0;            // messages at the queue's front given to the library
     bool online_ = false;              // connected and accepted, until the connection is lost
     bool refused_ = false;             // the broker answered the connection with a refusal
-    std::string lastProblem_;
-    std::string libraryError_;  // the first error the library logged for this client
+    std::string libraryError_;         // the first error the library logged for this client
     std::optional<SystemAuthorities> systemAuthorities_;  // for TLS without a named authority
     std::chrono::milliseconds backOff_{500};
     std::chrono::steady_clock::time_point nextAttempt_{};

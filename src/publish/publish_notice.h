@@ -2,8 +2,10 @@
 
 // What a publisher (to a broker, to a database) tells its owner about its server.
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -30,6 +32,39 @@ struct PublishNotice {
     std::string reason;
     int systemError = 0;  // NotReached: the system's error number, when that was the cause
     bool tls = false;     // NotReached: the TLS handshake or its files failed
+};
+
+// The notices a publisher's network thread leaves for its owner, each with the server's
+// address. A problem that is the one told last is not told again until the server answers.
+class PublishNotices {
+  public:
+    explicit PublishNotices(std::string url) : url_(std::move(url)) {}
+
+    // From the network thread.
+    void Tell(PublishNotice notice) {
+        notice.url = url_;
+        std::lock_guard lock(mutex_);
+        notices_.push_back(std::move(notice));
+    }
+    void TellProblem(PublishNotice problem) {
+        if (problem.text == lastProblem_) return;
+        lastProblem_ = problem.text;
+        Tell(std::move(problem));
+    }
+    // The server answered: its next problem is told whatever it is.
+    void Answered() { lastProblem_.clear(); }
+
+    // From the owner's thread: what was told since the last call.
+    std::vector<PublishNotice> Take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(notices_, {});
+    }
+
+  private:
+    const std::string url_;
+    std::mutex mutex_;
+    std::vector<PublishNotice> notices_;
+    std::string lastProblem_;  // the network thread's own
 };
 
 }  // namespace quorvel
