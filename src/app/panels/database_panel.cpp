@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <chrono>
 
 #include "app/panels/publish_panel.h"
@@ -26,16 +25,15 @@ DatabasePanel::DatabasePanel(QWidget* panel, DeviceLink& link, std::function<Pub
 }
 
 void DatabasePanel::Load(const AppOptions& options) {
-    const QSignalBlocker block(fields_.on);
-    fields_.Load(options.influxUrl, options.influxKeepPassword, options.influxPassword);
+    fields_.Load(options.influxOn, options.influxUrl, options.influxKeepPassword,
+                 options.influxPassword);
     queuePoints_ = static_cast<size_t>(options.publishQueue);
-    fields_.on->setChecked(options.influxOn);
     Restart();
 }
 
 void DatabasePanel::Save(AppOptions& options) const {
-    options.influxOn = fields_.on->isChecked();
-    fields_.Save(options.influxUrl, options.influxKeepPassword, options.influxPassword);
+    fields_.Save(options.influxOn, options.influxUrl, options.influxKeepPassword,
+                 options.influxPassword);
 }
 
 void DatabasePanel::Restart() {

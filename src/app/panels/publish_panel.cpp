@@ -151,18 +151,17 @@ PublishPanel::PublishPanel(QWidget* panel, DeviceLink& link, std::function<Publi
 PublishPanel::~PublishPanel() = default;
 
 void PublishPanel::Load(const AppOptions& options) {
-    const QSignalBlocker block(fields_.on);
     const QSignalBlocker blockDiscovery(discovery_);
     discovery_->setChecked(options.publishDiscovery);
-    fields_.Load(options.publishUrl, options.publishKeepPassword, options.publishPassword);
+    fields_.Load(options.publishOn, options.publishUrl, options.publishKeepPassword,
+                 options.publishPassword);
     queueMessages_ = static_cast<size_t>(options.publishQueue);
-    fields_.on->setChecked(options.publishOn);
     Restart();
 }
 
 void PublishPanel::Save(AppOptions& options) const {
-    options.publishOn = fields_.on->isChecked();
-    fields_.Save(options.publishUrl, options.publishKeepPassword, options.publishPassword);
+    fields_.Save(options.publishOn, options.publishUrl, options.publishKeepPassword,
+                 options.publishPassword);
     options.publishQueue = static_cast<int32_t>(queueMessages_);
     options.publishDiscovery = discovery_->isChecked();
 }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "app/widget_kit.h"
 
@@ -35,13 +36,17 @@ void ServerFields::OnChange(QObject* context, const std::function<void()>& resta
     }
 }
 
-void ServerFields::Load(const std::string& address, bool keep, const std::string& secret) const {
+void ServerFields::Load(bool isOn, const std::string& address, bool keep,
+                        const std::string& secret) const {
     url->setText(QString::fromStdString(address));
     keepPassword->setChecked(keep);
     password->setText(QString::fromStdString(secret));
+    const QSignalBlocker block(on);
+    on->setChecked(isOn);
 }
 
-void ServerFields::Save(std::string& address, bool& keep, std::string& secret) const {
+void ServerFields::Save(bool& isOn, std::string& address, bool& keep, std::string& secret) const {
+    isOn = on->isChecked();
     address = url->text().toStdString();
     keep = keepPassword->isChecked();
     secret = password->text().toStdString();

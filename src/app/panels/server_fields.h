@@ -28,8 +28,10 @@ struct ServerFields {
 
     // `restart` runs when the box changes, and when a field is edited while the box is on.
     void OnChange(QObject* context, const std::function<void()>& restart) const;
-    void Load(const std::string& url, bool keepPassword, const std::string& password) const;
-    void Save(std::string& url, bool& keepPassword, std::string& password) const;
+    // The fields as the options have them; the box set without a signal of its change.
+    void Load(bool isOn, const std::string& url, bool keepPassword,
+              const std::string& password) const;
+    void Save(bool& isOn, std::string& url, bool& keepPassword, std::string& password) const;
 
     QCheckBox* on = nullptr;
     QLineEdit* url = nullptr;
