@@ -129,11 +129,15 @@ void TestBroker::Stop() {
     pid_ = -1;
 }
 
-std::string TestBroker::Log() const {
-    std::ifstream log(folder_ / "broker.log");
+std::string TestServerLog(const std::filesystem::path& log) {
+    std::ifstream file(log);
     std::stringstream text;
-    text << log.rdbuf();
+    text << file.rdbuf();
     return text.str();
+}
+
+std::string TestBroker::Log() const {
+    return TestServerLog(folder_ / "broker.log");
 }
 
 // One direction of a connection: what is read is written `delay` later, in order.

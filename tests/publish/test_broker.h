@@ -19,6 +19,8 @@ pid_t StartTestServer(const std::vector<std::string>& argv, const std::filesyste
                       int port);
 // Ended with SIGTERM and waited for.
 void StopTestServer(pid_t pid);
+// What a test's server wrote to its log file, for a failure's message.
+std::string TestServerLog(const std::filesystem::path& log);
 
 // Debian's mosquitto broker, run by a test on a free loopback port in a folder of its own,
 // keeping its sessions across a restart. Extra configuration lines (a password file, a TLS

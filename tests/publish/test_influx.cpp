@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "test_broker.h"
 
@@ -58,10 +57,7 @@ void TestInflux::Stop() {
 }
 
 std::string TestInflux::Log() const {
-    std::ifstream log(folder_ / "influxd.out");
-    std::stringstream text;
-    text << log.rdbuf();
-    return text.str();
+    return TestServerLog(folder_ / "influxd.out");
 }
 
 std::string TestInflux::Query(const std::string& database, const std::string& query) const {
