@@ -116,18 +116,14 @@ void TrendStore::Load(const double* x, const std::array<float, kLines>* values, 
 void TrendStore::Append(double x, const std::array<float, kLines>& values) {
     Load(x, values);
     AggregateRunsEndingAt(*chunks_.back(), (size_ - 1) % kChunk);
-    aggregatedChunks_ = size_ / kChunk;
 }
 
 void TrendStore::Aggregate(int threads) {
-    // Each chunk's aggregates are its own: the chunks are shared out among the threads. A
-    // last chunk not yet full is made again when more points come.
-    const size_t first = aggregatedChunks_;
-    const size_t count = chunks_.size() - first;
+    // Each chunk's aggregates are its own: the chunks are shared out among the threads.
     const size_t workers = std::clamp<size_t>(static_cast<size_t>(std::max(threads, 1)), 1,
-                                              std::max<size_t>(count / 8, 1));
+                                              std::max<size_t>(chunks_.size() / 8, 1));
     const auto work = [&](size_t worker) {
-        for (size_t c = first + worker; c < chunks_.size(); c += workers) {
+        for (size_t c = worker; c < chunks_.size(); c += workers) {
             const size_t points = std::min(kChunk, size_ - c * kChunk);
             for (size_t slot = kFine - 1; slot < points; slot += kFine) {
                 AggregateRunsEndingAt(*chunks_[c], slot);
@@ -138,7 +134,6 @@ void TrendStore::Aggregate(int threads) {
     for (size_t worker = 1; worker < workers; ++worker) helpers.emplace_back(work, worker);
     work(0);
     for (std::thread& helper : helpers) helper.join();
-    aggregatedChunks_ = size_ / kChunk;
 }
 
 void TrendStore::AggregateRunsEndingAt(Chunk& chunk, size_t slot) {
@@ -172,7 +167,6 @@ void TrendStore::DropChunksBefore(double x) {
     while (chunks_.size() > 1 && chunks_.front()->x[kChunk - 1] < x) {
         chunks_.pop_front();
         size_ -= kChunk;
-        if (aggregatedChunks_ > 0) --aggregatedChunks_;
     }
 }
 
@@ -181,7 +175,6 @@ void TrendStore::Clear() {
     slab_.reset();
     slabChunks_ = 0;
     size_ = 0;
-    aggregatedChunks_ = 0;
 }
 
 void TrendStore::ShiftX(size_t begin, size_t end, double seconds) {

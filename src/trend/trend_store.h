@@ -38,8 +38,8 @@ class TrendStore {
 
     void Append(double x, const std::array<float, kLines>& values);
     // Appends a point of a recording being read without its aggregates, which Aggregate
-    // then makes for all such points on `threads` threads at once. Nothing may be asked of
-    // the store in between.
+    // then makes for every point on `threads` threads at once. Nothing may be asked of the
+    // store in between.
     void Load(double x, const std::array<float, kLines>& values);
     void Load(const double* x, const std::array<float, kLines>* values, size_t count);
     void Aggregate(int threads);
@@ -119,7 +119,6 @@ class TrendStore {
     std::shared_ptr<void> slab_;  // where the next chunks go
     size_t slabChunks_ = 0;       // chunks in it so far
     size_t size_ = 0;
-    size_t aggregatedChunks_ = 0;  // of the chunks loaded, those whose aggregates are made
 };
 
 }  // namespace quorvel
