@@ -5,9 +5,9 @@
 #include <set>
 #include <string_view>
 
-namespace quorvel {
+#include "link/measurement_set.h"
 
-const char* const kAlarmChannelNames[4] = {"in1", "in2", "fx1", "fx2"};
+namespace quorvel {
 
 namespace {
 
@@ -60,7 +60,7 @@ AlarmRuleParse ParseAlarmRule(const std::string& text) {
         rule.kind = above ? AlarmRule::Kind::Above : AlarmRule::Kind::Below;
         rule.channel = -1;
         for (int i = 0; i < 4; ++i) {
-            if (subject == kAlarmChannelNames[i]) rule.channel = i;
+            if (subject == kChannelKeys[i]) rule.channel = i;
         }
         if (rule.channel < 0) return refuse("the channel is in1, in2, fx1, fx2 or silence");
     }

@@ -22,9 +22,6 @@ struct AlarmRule {
     std::string text;       // the rule as written after its name, e.g. "in1>12.5,delay=2"
 };
 
-// The channels' names in rules: in1, in2, fx1, fx2.
-extern const char* const kAlarmChannelNames[4];
-
 struct AlarmRuleParse {
     std::optional<AlarmRule> rule;
     std::string error;  // why it is refused, quoting the rule

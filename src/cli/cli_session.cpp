@@ -6,6 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "control/alarm_command.h"
+#include "link/measurement_set.h"
 #include "link/param_table.h"
 #include "regional/number_text.h"
 #include "serial/serial_driver.h"
@@ -260,7 +261,7 @@ void CliSession::WatchEvents(const CliOptions& o) {
         err << "quorvel-cli: alarm " << rule.name << (change->on ? " on" : " off") << " at "
             << when;
         if (event.value) {
-            err << " (" << kAlarmChannelNames[rule.channel] << '='
+            err << " (" << kChannelKeys[static_cast<size_t>(rule.channel)] << '='
                 << EventValueText(event, format, regional_) << ')';
         }
         err << '\n';

@@ -6,6 +6,7 @@
 #include "alarm/alarm_evaluator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "link/measurement_set.h"
 #include "recording/part_files.h"
 #include "recording/recording_reader.h"
 #include "regional/date_time_text.h"
@@ -24,8 +25,6 @@ std::string PointText(double x, const RecordingSummary& summary, const RegionalS
     if (summary.axis == RecordingAxis::TimeOfDay) return time;
     return FormatShortDate(when, regional) + " " + time;
 }
-
-const char* const kColumnNames[4] = {"in1", "in2", "fx1", "fx2"};
 
 // The figures of the records in [from, to], taken from the viewer's store as the viewer
 // takes them.
@@ -48,7 +47,7 @@ int PrintSpan(const TrendStore& store, const RecordingSummary& s, const SpanTime
     for (size_t k = 0; k < 4; ++k) {
         const TrendStore::LineStats& c = span.lines[k];
         const int decimals = s.columns[k].decimals;
-        out << kColumnNames[k] << " count=" << c.count;
+        out << kChannelKeys[k] << " count=" << c.count;
         if (c.count > 0) {
             out << " min=" << FormatFixed(c.min, decimals, regional)
                 << " min_at=" << PointText(store.X(c.minAt), s, regional)
@@ -232,7 +231,7 @@ int RunStats(const std::vector<std::string>& files, const std::string& from, con
         << " to=" << (s.records ? PointText(s.lastX, s, regional) : "") << '\n';
     for (size_t k = 0; k < 4; ++k) {
         const ColumnStats& c = s.columns[k];
-        out << kColumnNames[k] << " count=" << c.count;
+        out << kChannelKeys[k] << " count=" << c.count;
         if (c.count > 0) {
             out << " min=" << FormatFixed(c.min, c.decimals, regional)
                 << " max=" << FormatFixed(c.max, c.decimals, regional)

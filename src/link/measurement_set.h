@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "regional/date_time_text.h"
@@ -18,6 +19,10 @@ struct MeasurementSet {
     uint8_t Ch2Mode = 0;
     LocalDateTime Time;  // when the frame was read
 };
+
+// The four values' short names, in the order of the set: in messages, alarm rules and the
+// command line's figures.
+inline constexpr std::array<const char*, 4> kChannelKeys = {"in1", "in2", "fx1", "fx2"};
 
 // The recorder's per-measurement step, run once for every measurement frame right after
 // the set has been updated, whether recording is on or off.

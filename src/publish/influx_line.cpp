@@ -48,12 +48,12 @@ int64_t UnixNanoseconds(const LocalDateTime& when) {
 
 std::optional<std::string> MeasurementLine(const MeasurementSet& m, uint64_t seq,
                                            const InfluxTags& tags, int64_t nanoseconds) {
-    static const char* const keys[4] = {"in1", "in2", "fx1", "fx2"};
     const float values[4] = {m.Ch1, m.Ch2, m.Fx1, m.Fx2};
     std::string fields;
     for (size_t k = 0; k < 4; ++k) {
         if (!std::isfinite(values[k])) continue;
-        fields += std::string(fields.empty() ? "" : ",") + keys[k] + "=" + JsonNumber(values[k]);
+        fields +=
+            std::string(fields.empty() ? "" : ",") + kChannelKeys[k] + "=" + JsonNumber(values[k]);
     }
     if (fields.empty()) return std::nullopt;
     return "quorvel" + TagsOf(tags) + Tag("mode1", ModeName(m.Ch1Mode)) +

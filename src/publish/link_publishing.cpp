@@ -3,12 +3,10 @@
 namespace quorvel {
 namespace {
 
-const char* const kChannelKeys[4] = {"in1", "in2", "fx1", "fx2"};
-
 std::string DiscoveryTopic(const std::string& discoveryPrefix, const std::string& prefix,
                            int channel) {
-    return discoveryPrefix + "/sensor/" + DiscoveryNode(prefix) + "/" + kChannelKeys[channel] +
-           "/config";
+    return discoveryPrefix + "/sensor/" + DiscoveryNode(prefix) + "/" +
+           kChannelKeys[static_cast<size_t>(channel)] + "/config";
 }
 
 }  // namespace
@@ -87,7 +85,7 @@ std::string DiscoveryNode(const std::string& prefix) {
 
 std::string DiscoveryConfig(const std::string& prefix, int channel, const PublishInfo& info) {
     const std::string node = DiscoveryNode(prefix);
-    const std::string key = kChannelKeys[channel];
+    const std::string key = kChannelKeys[static_cast<size_t>(channel)];
     const std::string& unit = info.units[static_cast<size_t>(channel)];
     return "{\"name\":" + JsonString(info.names[static_cast<size_t>(channel)]) +
            ",\"unique_id\":" + JsonString("quorvel_" + node + "_" + key) +

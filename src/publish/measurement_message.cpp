@@ -110,11 +110,11 @@ std::string EventJson(const std::string& event, const std::string& name, const L
 }
 
 std::string InfoJson(const PublishInfo& info) {
-    static const char* const keys[4] = {"in1", "in2", "fx1", "fx2"};
     std::string channels;
     for (size_t k = 0; k < 4; ++k) {
         if (k > 0) channels += ",";
-        channels += "\"" + std::string(keys[k]) + "\":{\"name\":" + JsonString(info.names[k]) +
+        channels += "\"" + std::string(kChannelKeys[k]) +
+                    "\":{\"name\":" + JsonString(info.names[k]) +
                     ",\"unit\":" + JsonString(info.units[k]) + "}";
     }
     return "{\"program\":\"Quorvel Analog PC\",\"version\":" + JsonString(info.version) +
