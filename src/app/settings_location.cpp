@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include "platform/machine_identity.h"
+
 namespace quorvel {
 namespace {
 
@@ -15,13 +17,7 @@ bool CanWriteIn(const QString& folder) {
 }
 
 QString UserFolder() {
-#ifdef _WIN32
-    return QDir(qEnvironmentVariable("APPDATA")).filePath(QStringLiteral("Quorvel Analog"));
-#else
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty()) config = QDir::home().filePath(QStringLiteral(".config"));
-    return QDir(config).filePath(QStringLiteral("quorvel-analog"));
-#endif
+    return QString::fromStdString(UserSettingsFolder());
 }
 
 }  // namespace

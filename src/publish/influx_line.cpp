@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "publish/host_name.h"
+#include "platform/machine_identity.h"
 #include "publish/measurement_message.h"
 
 namespace quorvel {

@@ -32,24 +32,6 @@ std::string JsonNumber(float value) {
     return std::string(text, result.ptr);
 }
 
-std::string JsonString(const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 int64_t UnixMilliseconds(const LocalDateTime& when) {
     const double local = LocalSeconds(when) - UtcOffsetMinutes(when) * 60.0;
     return static_cast<int64_t>(std::llround(local * 1000.0));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "json/json_text.h"
 #include "link/measurement_set.h"
 #include "regional/date_time_text.h"
 
@@ -19,8 +20,6 @@ std::string IsoTime(const LocalDateTime& when, int utcOffsetMinutes);
 // A float as a JSON number in the shortest form that reads back as the same float; null for
 // NaN and the infinities, which JSON has no number for.
 std::string JsonNumber(float value);
-// A JSON string, quoted and escaped.
-std::string JsonString(const std::string& text);
 
 // Milliseconds since 1970-01-01 UTC of a local time.
 int64_t UnixMilliseconds(const LocalDateTime& when);
