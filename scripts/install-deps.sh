@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
     qt6-multimedia-dev
     fonts-dejavu-core fonts-liberation2 fonts-wine
-    libmosquitto-dev mosquitto mosquitto-clients openssl
+    libmosquitto-dev mosquitto mosquitto-clients openssl libssl-dev
     libcurl4-openssl-dev influxdb curl python3
     "$@"
 )

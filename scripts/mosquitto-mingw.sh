@@ -2,7 +2,7 @@
 # Builds libmosquitto for 64-bit Windows with the project's MinGW-w64, from Debian's own
 # source package of the libmosquitto-dev the Linux build uses: the client library alone, as a
 # static library linked into quorvel-cli.exe, with TLS through OpenSSL built the same way
-# (scripts/openssl-mingw.sh), whose static libraries are copied beside it. Without its
+# (scripts/openssl-mingw.sh), whose static libraries and headers are copied beside it. Without its
 # threading (its Windows build would look for a pthreads library at a fixed path; the
 # publisher runs the network loop on a thread of its own). The build goes to a cache folder
 # outside the work tree ($QUORVEL_MOSQUITTO_MINGW, by default
@@ -26,4 +26,6 @@ stamp="$version ${options[*]}"
 "$here/scripts/mingw-source-build.sh" mosquitto "$version" "$prefix" "$stamp" "${options[@]}" \
     > /dev/null
 cp "$openssl/lib/libssl.a" "$openssl/lib/libcrypto.a" "$prefix/lib/"
+# The seal of recordings calls libcrypto itself.
+cp -r "$openssl/include/openssl" "$prefix/include/"
 echo "$prefix"

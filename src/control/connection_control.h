@@ -71,6 +71,9 @@ class ConnectionControl {
     const std::string& LastConnectError() const { return lastConnectError_; }
     // The port was lost and is waited for.
     bool WaitingForPort() const { return waiting_; }
+    // The port list's text of the port connected to; the module's firmware once it has said.
+    const std::string& PortText() const { return portText_; }
+    const std::string& Firmware() const { return firmware_; }
     // Called when the link went down by itself (the port was lost).
     std::function<void()> OnLinkLost;
     // Called when a lost port is waited for, and when it has come back.

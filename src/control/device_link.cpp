@@ -37,6 +37,13 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     commands.OnWritten = [this, &clock](ParamCode code, const std::string& value) {
         alarms.Mark(EventKind::ParamsWritten, clock.Now(), WrittenText(code, value));
     };
+    recorder.ModuleFacts = [this] {
+        SealRun facts;
+        facts.port = connection.PortText();
+        facts.firmware = connection.Firmware();
+        facts.parameters = fields_.Answers();
+        return facts;
+    };
     consumers.Add([this](const MeasurementSet& m) { recorder.RecordMeasurement(m); });
     consumers.Add([this](const MeasurementSet& m) { alarms.Measured(m, SteadySeconds()); });
     consumers.Add([this](const MeasurementSet& m) {

@@ -2,6 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "control/alarm_watch.h"
 #include "control/connection_control.h"
@@ -41,6 +44,15 @@ class AnswerWatch final : public ParamFieldSink {
     void ShowFirmware(const std::string& text) override {
         fields_.ShowFirmware(text);
         connection_.FirmwareAnswered(text);
+    }
+    // Every parameter the module has told, by its field's name, in code order.
+    std::vector<std::pair<std::string, std::string>> Answers() const {
+        std::vector<std::pair<std::string, std::string>> answers;
+        for (const auto& [code, text] : lastRead_) {
+            const ParamField* field = FindParamField(code);
+            answers.emplace_back(field ? field->name : "kod " + std::to_string(code), text);
+        }
+        return answers;
     }
     // The module's last answer for `code`, "?" when it has not been asked.
     std::string LastRead(ParamCode code) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/machine_identity.h"
 #include "recording/part_files.h"
 #include "regional/number_text.h"
 #include "regional/text_encoding.h"
@@ -176,12 +177,16 @@ void CsvRecorder::TakeWriterEvents(RecordWriter& writer) {
             case Kind::ManyLines:
                 if (OnManyLines && !events) OnManyLines();
                 break;
+            case Kind::SealFailing:
+                if (OnSealFailing) OnSealFailing(event.reason);
+                break;
         }
     }
 }
 
 void CsvRecorder::FlushTick() {
     TakeWriterEvents();
+    if (seal_ && ModuleFacts) seal_->NoteModule(ModuleFacts());
     if (!writer_.Looking()) writer_.Look();
     if (!eventsWriter_.Looking()) eventsWriter_.Look();
 }
@@ -220,6 +225,7 @@ RecorderCaptions CsvRecorder::SetRecording() {
     CloseRecordFile();
     writer_.EndRecording();
     eventsWriter_.EndRecording();
+    seal_.reset();
     writeFailing_ = false;
     pushFailing_ = false;
     queueFull_ = false;
@@ -229,11 +235,47 @@ RecorderCaptions CsvRecorder::SetRecording() {
 
 RecorderCaptions CsvRecorder::save_buttonClick() {
     if (!fileName_.empty()) recordingActive_ = !recordingActive_;
-    if (recordingActive_) lostRecords_ = 0;
+    if (recordingActive_) {
+        lostRecords_ = 0;
+        StartSeal();
+    }
     partNumber_ = 0;
     measurementCounter_ = 0;
     partLineCounter_ = 0;
     return SetRecording();
+}
+
+void CsvRecorder::StartSeal() {
+    if (!sealFiles_) return;
+    if (!sealKey_) {
+        std::string error;
+        sealKey_ = SealKey::LoadOrMake(UserSettingsFolder(), error);
+        // Sealed all the same, unsigned: what the files hold can still be checked.
+        if (!sealKey_ && OnSealFailing) OnSealFailing("no key to sign with: " + error);
+    }
+    SealRun run = ModuleFacts ? ModuleFacts() : SealRun{};
+    run.program = std::string("Quorvel Analog PC ") + QUORVEL_VERSION_TEXT;
+    run.user = UserName();
+    run.host = HostName();
+    const auto on = [](bool value) { return std::string(value ? "yes" : "no"); };
+    std::string columns;
+    const bool saved[7] = {options_.saveDate, options_.saveTime, options_.saveCnt,
+                           options_.saveAdc1, options_.saveAdc2, options_.saveMath1,
+                           options_.saveMath2};
+    const char* const names[7] = {"date", "time", "counter", "in1", "in2", "fx1", "fx2"};
+    for (int i = 0; i < 7; ++i) {
+        if (saved[i]) columns += (columns.empty() ? "" : ",") + std::string(names[i]);
+    }
+    run.options = {{"file", fileName_},
+                   {"columns", columns},
+                   {"decimals", std::to_string(options_.decimals)},
+                   {"milliseconds", on(options_.saveMsec)},
+                   {"split", options_.cutFile ? std::to_string(splitThreshold_) : "no"},
+                   {"clear-counter", on(options_.clearCnt)}};
+    seal_ = std::make_shared<RunSeal>(baseName_ + kSealExtension, sealFiles_->Sibling(), sealKey_,
+                                      std::move(run), 2);
+    writer_.Seal(seal_);
+    eventsWriter_.Seal(seal_);
 }
 
 void CsvRecorder::file_name_editChange(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "link/measurement_set.h"
 #include "record/record_file.h"
 #include "record/record_writer.h"
+#include "record/run_seal.h"
 #include "regional/date_time_text.h"
 #include "regional/regional_settings.h"
 
@@ -67,6 +68,7 @@ class CsvRecorder final : public MeasurementRecorder {
                          std::unique_ptr<RecordFile> file = std::make_unique<OsRecordFile>(),
                          RecordQueue queue = {})
         : regional_(std::move(regional)),
+          sealFiles_(file->Sibling()),
           writer_(std::move(file), queue),
           eventsWriter_(std::make_unique<OsRecordFile>(), RecordQueue{size_t{1} << 20},
                         kEventsHeader) {}
@@ -128,6 +130,11 @@ class CsvRecorder final : public MeasurementRecorder {
     // Records lost since recording was switched on, and in the current failure.
     uint64_t LostRecords() const { return lostRecords_; }
     uint64_t LostInFailure() const { return lostInFailure_; }
+    // The module's facts for the run's seal (port, firmware, parameters as last read): asked
+    // when recording starts and at every tick while it goes on.
+    std::function<SealRun()> ModuleFacts;
+    // The seal cannot be written (or signed), with the system's text: the records go on.
+    std::function<void(const std::string& reason)> OnSealFailing;
     // Called when records start being lost, and when writing works again (GUI thread).
     std::function<void()> OnWriteFailing;
     std::function<void()> OnWritingAgain;
@@ -160,6 +167,8 @@ class CsvRecorder final : public MeasurementRecorder {
     // none of them holds any more.
     void SetFailing(bool& failure, bool on, const std::string& reason);
     void CountLost(uint64_t records);
+    // Every file of the run from now on is sealed, in NAME.seal beside the recording.
+    void StartSeal();
 
     RegionalSettings regional_;
     RecorderOptions options_;
@@ -182,6 +191,9 @@ class CsvRecorder final : public MeasurementRecorder {
     double holdingSince_ = 0;  // local seconds of the first record held
     std::vector<HeldRecord> held_;
     std::string recordLine_;
+    std::unique_ptr<RecordFile> sealFiles_;  // makes the seal's file; none: not sealed
+    std::shared_ptr<const SealKey> sealKey_;
+    std::shared_ptr<RunSeal> seal_;  // while recording
     RecordWriter writer_;
     RecordWriter eventsWriter_;  // the events file beside the recording
     uint32_t lastCounter_ = 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace quorvel {
@@ -33,6 +34,9 @@ class RecordFile {
     // Whether `path` still names the open file: false once it was deleted, its folder
     // removed, or another file put in its place, while records kept going into it.
     virtual bool NamedBy(const std::string& /*path*/) const { return true; }
+    // A new file of the same kind, for the seal beside the records; none for a stand-in that
+    // keeps no seal.
+    virtual std::unique_ptr<RecordFile> Sibling() const { return nullptr; }
 };
 
 // The operating system's file. Every Write goes to the OS at once with a single call, so a
@@ -53,6 +57,9 @@ class OsRecordFile final : public RecordFile {
     std::string LastError() const override { return lastError_; }
     // Windows refuses to delete a file opened as this one is (no sharing of deletion).
     bool NamedBy(const std::string& path) const override;
+    std::unique_ptr<RecordFile> Sibling() const override {
+        return std::make_unique<OsRecordFile>();
+    }
 
   private:
     void Failed();  // keeps the system's text of the call that just failed

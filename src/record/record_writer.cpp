@@ -5,17 +5,20 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
+
+#include "seal/sha256.h"
 
 namespace quorvel {
 namespace {
 
-enum class JobKind : uint8_t { File, Record, NewRun, Close, EndRecording, Look };
+enum class JobKind : uint8_t { File, Record, NewRun, Close, EndRecording, Look, Seal };
 
 struct Job {
     JobKind kind;
-    uint32_t offset = 0;  // of the job's bytes in the batch
+    uint32_t offset = 0;  // of the job's bytes in the batch; of a seal, in its seals
     uint32_t size = 0;
     LocalDateTime time;  // of a record
 };
@@ -25,6 +28,7 @@ struct Job {
 struct Batch {
     std::vector<Job> jobs;
     std::string bytes;
+    std::vector<std::shared_ptr<RunSeal>> seals;
     size_t recordBytes = 0;
     uint64_t records = 0;
 
@@ -33,9 +37,14 @@ struct Batch {
             {kind, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(text.size()), time});
         bytes.append(text);
     }
+    void Add(std::shared_ptr<RunSeal> seal) {
+        jobs.push_back({JobKind::Seal, static_cast<uint32_t>(seals.size()), 0, {}});
+        seals.push_back(std::move(seal));
+    }
     void Clear() {
         jobs.clear();
         bytes.clear();
+        seals.clear();
         recordBytes = 0;
         records = 0;
     }
@@ -56,9 +65,13 @@ class FileSide {
   public:
     FileSide(std::unique_ptr<RecordFile> file, std::string_view header)
         : file_(std::move(file)), header_(header) {}
+    FileSide(const FileSide&) = delete;
+    FileSide& operator=(const FileSide&) = delete;
+    // A writer that ends while recording (the program closing) ends its part of the run.
+    ~FileSide() { LeaveSeal(); }
 
-    void Do(const Job& job, std::string_view bytes) {
-        const std::string_view text = bytes.substr(job.offset, job.size);
+    void Do(const Job& job, const Batch& batch) {
+        const std::string_view text = std::string_view(batch.bytes).substr(job.offset, job.size);
         switch (job.kind) {
             case JobKind::File:
                 name_.assign(text);
@@ -74,12 +87,17 @@ class FileSide {
                 CloseFile();
                 break;
             case JobKind::EndRecording:
+                LeaveSeal();
                 CloseFile();
                 writeFailing_ = pushFailing_ = false;
                 ++recordingsEnded_;
                 break;
             case JobKind::Look:
                 Look();
+                break;
+            case JobKind::Seal:
+                LeaveSeal();
+                seal_ = batch.seals[job.offset];
                 break;
         }
     }
@@ -117,6 +135,10 @@ class FileSide {
             Lost(file_->LastError());
             return;
         }
+        if (seal_) {
+            sha_.Add(bytes);
+            bytes_ += bytes.size();
+        }
         lines_ += bytes.size() == line.size() ? 1 : 2;
         if (lines_ > kSpreadsheetRows && !toldManyLines_) {
             toldManyLines_ = true;
@@ -137,13 +159,18 @@ class FileSide {
         openFailed_ = !file_->Open(name);
         if (openFailed_) failedOpenAt_ = lastTime_;
         headerPending_ = !openFailed_;
-        lines_ = openFailed_ ? 0 : LinesIn(name);
+        sha_.Reset();
+        bytes_ = 0;
+        sealedBytes_ = 0;
+        lines_ = openFailed_ ? 0 : LinesIn(name, seal_ ? &sha_ : nullptr, bytes_);
+        sealedBytes_ = bytes_;
         toldManyLines_ = lines_ > kSpreadsheetRows;  // an old file was told when it grew
     }
 
-    // The lines a file holds already; counted here, off the receive path. A device (/dev/full,
-    // a pipe) holds none that anyone reads back, and may read without end.
-    static uint64_t LinesIn(const std::string& name) {
+    // The lines a file holds already; counted here, off the receive path, and when sealing
+    // its bytes hashed, as the seal speaks of the whole file. A device (/dev/full, a pipe)
+    // holds none that anyone reads back, and may read without end.
+    static uint64_t LinesIn(const std::string& name, Sha256* sha, uint64_t& bytes) {
         const std::filesystem::path path(std::u8string(name.begin(), name.end()));
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) return 0;
@@ -152,13 +179,26 @@ class FileSide {
         uint64_t lines = 0;
         while (in.read(block.data(), static_cast<std::streamsize>(block.size())) ||
                in.gcount() > 0) {
+            if (sha) sha->Add(block.data(), static_cast<size_t>(in.gcount()));
+            bytes += static_cast<uint64_t>(in.gcount());
             lines +=
                 static_cast<uint64_t>(std::count(block.data(), block.data() + in.gcount(), '\n'));
         }
         return lines;
     }
 
-    void CloseFile() {
+    // `sealed`: the file is closed as it is (not deleted meanwhile): its seal says so, after a
+    // push of what it holds, so the seal never speaks of bytes the disk may not have.
+    void CloseFile(bool sealed = true) {
+        if (seal_ && sealed && file_->IsOpen()) {
+            std::string error;
+            const DiskPush push = file_->SyncJob();
+            if (!push || push(error)) {
+                seal_->Seal("close", Sealed());
+                seal_->Push();
+                TellSealFailure();
+            }
+        }
         file_->Close();
         sinceLook_.clear();
         unsynced_ = false;
@@ -180,6 +220,7 @@ class FileSide {
         std::string error;
         if (!push || push(error)) {
             if (pushFailing_) SetFailing(pushFailing_, Failure::Push, false, {});
+            Checkpoint();
             return;
         }
         // What the system kept of them after a failed push is not known: none of them is.
@@ -190,7 +231,8 @@ class FileSide {
     void MakeDeletedFileAnew() {
         const std::string name = openName_;
         const std::string lines = std::move(sinceLook_);
-        CloseFile();
+        CloseFile(false);
+        if (seal_) seal_->Remade(FileNameOf(name));
         uint64_t rewritten = 0;
         for (size_t start = 0; start < lines.size(); ++rewritten) {
             const size_t end = std::min(lines.find('\n', start), lines.size() - 1) + 1;
@@ -222,6 +264,37 @@ class FileSide {
 
     void Emit(Event event) { events_.push_back({recordingsEnded_, std::move(event)}); }
 
+    SealedFile Sealed() const { return {FileNameOf(openName_), lines_, bytes_, sha_.Digest()}; }
+
+    // What was written since the last checkpoint is on the disk: the seal says so.
+    void Checkpoint() {
+        if (!seal_ || !file_->IsOpen() || bytes_ == sealedBytes_) return;
+        sealedBytes_ = bytes_;
+        seal_->Seal("checkpoint", Sealed());
+        seal_->Push();
+        TellSealFailure();
+    }
+
+    void TellSealFailure() {
+        if (std::optional<std::string> failure = seal_->TakeFailure()) {
+            Emit({Event::Kind::SealFailing, Failure::Write, 0, std::move(*failure)});
+        }
+    }
+
+    // The run's files are done with: closed, and the seal told.
+    void LeaveSeal() {
+        if (!seal_) return;
+        CloseFile();
+        seal_->Leave();
+        TellSealFailure();
+        seal_.reset();
+    }
+
+    static std::string FileNameOf(const std::string& path) {
+        const size_t folder = path.find_last_of("/\\");
+        return folder == std::string::npos ? path : path.substr(folder + 1);
+    }
+
     std::unique_ptr<RecordFile> file_;
     std::string header_;
     std::string name_;      // the file the records go to
@@ -238,6 +311,10 @@ class FileSide {
     bool pushFailing_ = false;
     uint64_t lines_ = 0;  // in the open file
     bool toldManyLines_ = false;
+    std::shared_ptr<RunSeal> seal_;  // of the run, while it is sealed
+    Sha256 sha_;                     // of the open file's bytes
+    uint64_t bytes_ = 0;             // in the open file
+    uint64_t sealedBytes_ = 0;       // at its last checkpoint
     uint64_t recordingsEnded_ = 0;
     std::vector<TaggedEvent> events_;
 };
@@ -280,7 +357,7 @@ void RunWriter(const std::shared_ptr<RecordWriterState>& shared) {
         lock.unlock();
         int looks = 0;
         for (const Job& job : batch.jobs) {
-            s.side.Do(job, batch.bytes);
+            s.side.Do(job, batch);
             if (job.kind == JobKind::Look) ++looks;
         }
         lock.lock();
@@ -364,6 +441,14 @@ bool RecordWriter::Record(const std::string& fileName, std::string_view line,
     }
     Wake(shared_);
     return true;
+}
+
+void RecordWriter::Seal(std::shared_ptr<RunSeal> seal) {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->pending.Add(std::move(seal));
+    }
+    Wake(shared_);
 }
 
 void RecordWriter::NewRun() {

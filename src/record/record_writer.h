@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "record/record_file.h"
+#include "record/run_seal.h"
 #include "regional/date_time_text.h"
 
 namespace quorvel {
@@ -55,11 +56,12 @@ class RecordWriter {
     enum class Failure { Write, Push };
     struct Event {
         enum class Kind {
-            Lost,       // `count` records lost
-            Failing,    // `failure` started, for `reason` (the system's text)
-            Again,      // `failure` ended
-            MadeAnew,   // the file was deleted; made anew with `count` records rewritten
-            ManyLines,  // the file has passed kSpreadsheetRows lines
+            Lost,         // `count` records lost
+            Failing,      // `failure` started, for `reason` (the system's text)
+            Again,        // `failure` ended
+            MadeAnew,     // the file was deleted; made anew with `count` records rewritten
+            ManyLines,    // the file has passed kSpreadsheetRows lines
+            SealFailing,  // the run's seal cannot be written, for `reason`
         };
         Kind kind;
         Failure failure = Failure::Write;
@@ -77,6 +79,9 @@ class RecordWriter {
     // Queues one line for `fileName` (UTF-8), stamped `time`; false when the queue is full
     // and the line is lost.
     bool Record(const std::string& fileName, std::string_view line, const LocalDateTime& time);
+    // From the next record on, the files are sealed by `seal` (none: not sealed), until the
+    // recording ends.
+    void Seal(std::shared_ptr<RunSeal> seal);
     // The next record begins a new run: the open file gets the header line again.
     void NewRun();
     // Closes the file; the next record opens it again, with a header.

@@ -1,0 +1,355 @@
+#include "seal/seal_verifier.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "json/json_text.h"
+#include "recording/part_files.h"
+#include "seal/seal_key.h"
+#include "seal/seal_line.h"
+#include "seal/sha256.h"
+
+namespace quorvel {
+namespace {
+
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t folder = path.find_last_of("/\\");
+    return folder == std::string::npos ? path : path.substr(folder + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t folder = path.find_last_of("/\\");
+    return folder == std::string::npos ? std::string() : path.substr(0, folder + 1);
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(PathOf(path), error);
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+constexpr std::string_view kEventsEnd = ".events.csv";
+
+bool IsEventsFile(const std::string& name) {
+    return EndsWith(name, kEventsEnd);
+}
+
+// A file as one line of the seal found it.
+struct Entry {
+    uint64_t lines = 0;
+    uint64_t bytes = 0;
+    std::string sha256;
+    size_t sealLine = 0;
+    bool closed = false;
+};
+
+struct SealedRun {
+    std::vector<std::string> files;  // in the order the seal first names them
+    std::map<std::string, std::vector<Entry>> entries;
+    bool ended = false;    // the seal's last line ends the run
+    std::string key;       // of the last run
+    std::string lastFile;  // of the last checkpoint or close
+};
+
+class Verification {
+  public:
+    Verification(std::string sealPath, const std::optional<std::string>& requiredKey,
+                 const std::atomic<bool>* cancel)
+        : cancel_(cancel),
+          sealPath_(std::move(sealPath)),
+          sealName_(FileNameOf(sealPath_)),
+          folder_(FolderOf(sealPath_)),
+          requiredKey_(requiredKey) {}
+
+    SealVerdict Run(const std::vector<std::string>& given) {
+        if (!ReadSeal()) return Verdict();
+        for (const std::string& name : run_.files) CheckFile(name);
+        CheckUnsealedFiles(given);
+        return Verdict();
+    }
+
+  private:
+    bool ReadSeal() {
+        std::ifstream in(PathOf(sealPath_), std::ios::binary);
+        if (!in) {
+            Broken(sealName_ + ": no seal beside the recording");
+            return false;
+        }
+        const std::string seal{std::istreambuf_iterator<char>(in), {}};
+        if (seal.empty()) {
+            Broken(sealName_ + ": the seal is empty");
+            return false;
+        }
+        std::string prev;
+        size_t number = 0;
+        for (size_t start = 0; start < seal.size(); ++number) {
+            const size_t end = seal.find('\n', start);
+            const size_t next = end == std::string::npos ? seal.size() : end + 1;
+            const std::string_view line = std::string_view(seal).substr(start, next - start);
+            start = next;
+            if (end == std::string::npos) {
+                Broken(sealName_ + ": line " + std::to_string(number + 1) + " is cut short");
+                break;
+            }
+            ReadSealLine(line, number + 1, prev);
+            prev = Sha256Hex(line);
+        }
+        return true;
+    }
+
+    void ReadSealLine(std::string_view line, size_t number, const std::string& prev) {
+        const std::string at = sealName_ + ": line " + std::to_string(number);
+        const std::optional<JsonObject> object = ParseJsonObject(line.substr(0, line.size() - 1));
+        if (!object) {
+            Broken(at + " edited");
+            return;
+        }
+        if (JsonStringMember(*object, "prev") != prev) {
+            // The line before is not the one this line was chained to.
+            Broken(number == 1 ? at + " edited"
+                               : sealName_ + ": line " + std::to_string(number - 1) + " edited");
+        }
+        const std::string type = JsonStringMember(*object, "type").value_or("");
+        run_.ended = type == "end";
+        if (type == "run") {
+            run_.key = JsonStringMember(*object, "key").value_or("");
+            if (requiredKey_ && run_.key != *requiredKey_) {
+                Broken(at + ": the run is signed by key " + KeyFingerprint(run_.key) +
+                       ", not by the key given");
+            }
+        }
+        const std::optional<SignedText> signedText = SignedTextOf(line);
+        if (!signedText) {
+            Broken(at + " is not signed");
+        } else if (!SignatureMatches(run_.key, signedText->text, signedText->signature)) {
+            Broken(at + ": the signature does not match");
+        }
+        const std::optional<std::string> file = JsonStringMember(*object, "file");
+        if (type == "checkpoint" || type == "close") {
+            Entry entry;
+            const std::optional<uint64_t> lines = JsonCountMember(*object, "lines");
+            const std::optional<uint64_t> bytes = JsonCountMember(*object, "bytes");
+            const std::optional<std::string> sha = JsonStringMember(*object, "sha256");
+            if (!file || !lines || !bytes || !sha ||
+                file->find_first_of("/\\") != std::string::npos) {
+                Broken(at + " edited");
+                return;
+            }
+            entry = {*lines, *bytes, *sha, number, type == "close"};
+            Named(*file).push_back(entry);
+            if (!IsEventsFile(*file) || run_.lastFile.empty()) run_.lastFile = *file;
+        } else if (type == "remade" && file) {
+            Named(*file).clear();  // the file starts over
+        }
+    }
+
+    std::vector<Entry>& Named(const std::string& file) {
+        if (!run_.entries.count(file)) run_.files.push_back(file);
+        return run_.entries[file];
+    }
+
+    // Reads the file through, comparing it at each of its seal's lines.
+    void CheckFile(const std::string& name) {
+        const std::vector<Entry>& entries = run_.entries[name];
+        std::ifstream in(PathOf(folder_ + name), std::ios::binary);
+        if (!in) {
+            Broken(name + ": missing");
+            return;
+        }
+        ++filesChecked_;
+        Sha256 sha;
+        uint64_t bytes = 0;
+        uint64_t lines = 0;
+        uint64_t headers = 0;
+        bool lineStart = true;
+        std::vector<char> block(size_t{1} << 20);
+        size_t next = 0;  // the entry to compare with
+        uint64_t sealedLines = 0;
+        auto compare = [&]() -> bool {
+            while (next < entries.size() && entries[next].bytes == bytes) {
+                const Entry& entry = entries[next];
+                if (entry.lines != lines || HexOf(sha.Digest()) != entry.sha256) return false;
+                sealedLines = entry.lines;
+                ++next;
+            }
+            return true;
+        };
+        bool matches = compare();
+        while (matches && in && !(cancel_ && *cancel_)) {
+            uint64_t room = block.size();
+            if (next < entries.size() && entries[next].bytes > bytes) {
+                room = std::min<uint64_t>(room, entries[next].bytes - bytes);
+            }
+            in.read(block.data(), static_cast<std::streamsize>(room));
+            const size_t got = static_cast<size_t>(in.gcount());
+            if (got == 0) break;
+            sha.Add(block.data(), got);
+            for (size_t i = 0; i < got; ++i) {
+                if (lineStart && block[i] == 'D') ++headers;
+                lineStart = block[i] == '\n';
+                lines += lineStart;
+            }
+            bytes += got;
+            if (next < entries.size() && entries[next].bytes < bytes) matches = false;
+            if (matches) matches = compare();
+        }
+        if (!matches || next < entries.size()) {
+            const uint64_t from = next == 0 ? 1 : entries[next - 1].lines + 1;
+            const uint64_t to = std::max(from, entries[std::min(next, entries.size() - 1)].lines);
+            Broken(name + ": altered within lines " + std::to_string(from) + "-" +
+                   std::to_string(to));
+            return;
+        }
+        if (!IsEventsFile(name)) {
+            records_ += lines - headers;
+            if (lines > headers) {
+                if (firstRecordFile_.empty()) firstRecordFile_ = name;
+                lastRecordFile_ = name;
+                lastRecordBytes_ = bytes;
+            }
+        }
+        const bool closed = !entries.empty() && entries.back().closed;
+        if (bytes > (entries.empty() ? 0 : entries.back().bytes)) {
+            if (closed) {
+                Broken(name + ": lines added after line " + std::to_string(sealedLines) +
+                       ", after the file was sealed");
+            } else {
+                tails_.push_back(name);
+            }
+        }
+        sealedLines_[name] = sealedLines;
+    }
+
+    // A file given, or a part found beside the recording, that the seal does not name.
+    void CheckUnsealedFiles(const std::vector<std::string>& given) {
+        std::set<std::string> seen(run_.files.begin(), run_.files.end());
+        std::vector<std::string> others;
+        for (const std::string& path : given) {
+            for (const std::string& part : RecordingParts(path)) others.push_back(part);
+        }
+        for (const std::string& path : others) {
+            const std::string name = FileNameOf(path);
+            if (name == sealName_ || !seen.insert(name).second || !Exists(path)) continue;
+            if (run_.ended) {
+                Broken(name + ": not in the seal of this recording");
+            } else {
+                tails_.push_back(name);
+            }
+        }
+    }
+
+    void Broken(std::string finding) { broken_.push_back(std::move(finding)); }
+
+    // The first and the last record's date and time as they stand in the files.
+    std::string RecordTime(const std::string& name, bool first, uint64_t end) const {
+        std::ifstream in(PathOf(folder_ + name), std::ios::binary);
+        constexpr uint64_t kLook = 4096;
+        const uint64_t start = first || end < kLook ? 0 : end - kLook;
+        in.seekg(static_cast<std::streamoff>(start));
+        std::string text(static_cast<size_t>(first ? kLook : end - start), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        std::vector<std::string_view> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t lineEnd = std::min(text.find('\n', at), text.size());
+            std::string_view line = std::string_view(text).substr(at, lineEnd - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!line.empty() && line[0] != 'D' && lineEnd < text.size()) lines.push_back(line);
+            at = lineEnd + 1;
+        }
+        if (lines.empty()) return "?";
+        std::string_view line = first ? lines.front() : lines.back();
+        const size_t date = line.find(';');
+        const size_t time = date == std::string_view::npos ? date : line.find(';', date + 1);
+        std::string when(line.substr(0, date));
+        if (time != std::string_view::npos) {
+            const std::string_view clock = line.substr(date + 1, time - date - 1);
+            if (!when.empty() && !clock.empty()) when += ' ';
+            when += clock;
+        }
+        return when.empty() ? "?" : when;
+    }
+
+    SealVerdict Verdict() {
+        SealVerdict verdict;
+        verdict.fingerprint = KeyFingerprint(run_.key);
+        if (!broken_.empty()) {
+            verdict.standing = SealVerdict::Standing::Broken;
+            verdict.findings = std::move(broken_);
+            return verdict;
+        }
+        if (!run_.ended || !tails_.empty()) {
+            verdict.standing = SealVerdict::Standing::UnsealedTail;
+            // The file whose sealed part ends first in the seal's own order of records: the
+            // last recording file with a tail, else the last one sealed.
+            std::string file = run_.lastFile.empty() ? sealName_ : run_.lastFile;
+            for (const std::string& tail : tails_) {
+                if (sealedLines_.count(tail) && !IsEventsFile(tail)) file = tail;
+            }
+            verdict.findings.push_back("intact through line " + std::to_string(sealedLines_[file]) +
+                                       " of " + file + "; the rest is not sealed");
+            return verdict;
+        }
+        verdict.standing = SealVerdict::Standing::Intact;
+        const std::string span = firstRecordFile_.empty()
+                                     ? std::string("?..?")
+                                     : RecordTime(firstRecordFile_, true, 0) + ".." +
+                                           RecordTime(lastRecordFile_, false, lastRecordBytes_);
+        verdict.findings.push_back("intact: " + std::to_string(records_) + " records in " +
+                                   std::to_string(filesChecked_) + " files, " + span + ", key " +
+                                   verdict.fingerprint);
+        return verdict;
+    }
+
+    const std::atomic<bool>* cancel_;
+    const std::string sealPath_;
+    const std::string sealName_;
+    const std::string folder_;
+    const std::optional<std::string>& requiredKey_;
+    SealedRun run_;
+    std::vector<std::string> broken_;
+    std::vector<std::string> tails_;
+    std::map<std::string, uint64_t> sealedLines_;
+    uint64_t records_ = 0;
+    size_t filesChecked_ = 0;
+    std::string firstRecordFile_;
+    std::string lastRecordFile_;
+    uint64_t lastRecordBytes_ = 0;
+};
+
+}  // namespace
+
+std::string SealPathOf(const std::string& path) {
+    std::string base;
+    if (EndsWith(path, kSealExtension)) return path;
+    if (EndsWith(path, kEventsEnd)) {
+        base = path.substr(0, path.size() - kEventsEnd.size());
+    } else {
+        base = SplitRecordingName(path).base;
+        // A part's seal is its recording's: r.seal for r_2.csv, unless r_2.csv is a recording
+        // of its own.
+        const std::optional<PartName> part = ParsePartName(path);
+        if (part && !Exists(base + kSealExtension)) base = part->base;
+    }
+    return base + kSealExtension;
+}
+
+SealVerdict VerifyRecording(const std::vector<std::string>& files,
+                            const std::optional<std::string>& requiredKey,
+                            const std::atomic<bool>* cancel) {
+    if (files.empty()) return {};
+    return Verification(SealPathOf(files.front()), requiredKey, cancel).Run(files);
+}
+
+}  // namespace quorvel
