@@ -203,6 +203,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 (arg == "--from" ? o.from : o.to) = value;
             } else if (arg == "--alarm") {
                 alarmTexts.push_back(value);
+            } else if (arg == "--key") {
+                o.key = value;
             } else if (arg == "--alarm-command") {
                 o.alarmCommand = value;
             } else if (arg == "--timeout-ms") {
@@ -219,7 +221,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             if (equals == std::string::npos || equals == 0)
                 return fail("expected NAME=VALUE: " + arg);
             o.assignments.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
-        } else if (o.command == CliCommand::Stats) {
+        } else if (o.command == CliCommand::Stats || o.command == CliCommand::Verify) {
             o.files.push_back(arg);
         } else if (o.command == CliCommand::Action && o.action.empty()) {
             o.action = arg;
@@ -239,7 +241,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     o.alarms = std::move(alarms.rules);
     if (!o.alarmCommand.empty() && o.alarms.empty())
         return fail("--alarm-command goes with --alarm");
-    if (o.command == CliCommand::Stats && o.files.empty()) return fail("no FILE to read");
+    if ((o.command == CliCommand::Stats || o.command == CliCommand::Verify) && o.files.empty())
+        return fail("no FILE to read");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
     if ((!o.publishCa.empty() || o.haDiscovery || o.publishInflux) && o.publish.empty()) {
         return fail("--publish-ca, --publish-influx and --ha-discovery go with --publish");

@@ -11,7 +11,7 @@
 
 namespace quorvel {
 
-enum class CliCommand { Ports, Monitor, Record, Get, Set, Action, Stats, Help, Version };
+enum class CliCommand { Ports, Monitor, Record, Get, Set, Action, Stats, Verify, Help, Version };
 
 // The command line of quorvel-cli, checked for form; parameter names and values are
 // checked against the parameter table when the command runs.
@@ -29,7 +29,8 @@ struct CliOptions {
     std::vector<std::pair<std::string, std::string>> assignments;  // set
     std::string action;
     bool keepConnection = false;     // monitor, record: wait for a lost port to come back
-    std::vector<std::string> files;  // stats: the files of one recording
+    std::vector<std::string> files;  // stats, verify: the files of one recording
+    std::string key;                 // verify: the public key the run must be signed by
     std::string from;                // stats: the span's start and end, as typed
     std::string to;
     std::string publish;                     // monitor, record: the MQTT broker's URL

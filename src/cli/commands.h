@@ -14,5 +14,6 @@ int GetCommand(CliSession& s, const CliOptions& o);      // module_commands.cpp
 int SetCommand(CliSession& s, const CliOptions& o);      // module_commands.cpp
 int ActionCommand(CliSession& s, const CliOptions& o);   // module_commands.cpp
 int StatsCommand(CliSession& s, const CliOptions& o);    // stats_command.cpp
+int VerifyCommand(CliSession& s, const CliOptions& o);   // verify_command.cpp
 
 }  // namespace quorvel

@@ -29,6 +29,7 @@
 #include "link/param_code.h"
 #include "publish/measurement_message.h"
 #include "record/record_writer.h"
+#include "seal/seal_key.h"
 #include "sim/pty_module_server.h"
 #include "test_broker.h"
 #include "test_influx.h"
@@ -941,6 +942,62 @@ TEST_F(CliTest, LinesOnStandardInputAreNotes) {
     EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 5);  // header, start, 2, stop
 }
 
+// A recording is sealed as it goes: verify tells one that ended from one that did not, and
+// what was changed from what was written, by the user's key or another.
+TEST_F(CliTest, VerifySaysWhetherARecordingIsTheOneWritten) {
+    const std::string file = Path("zapieczętowany.csv");
+    ASSERT_EQ(cli.Run({"record", "--port", "Symulator", "--file", file, "--seconds", "1.5"}),
+              kExitOk)
+        << cli.err;
+    ASSERT_EQ(cli.Run({"verify", file}), kExitOk) << cli.out;
+    EXPECT_EQ(cli.out.rfind("intact: ", 0), 0u) << cli.out;
+    const std::string fingerprint = cli.out.substr(cli.out.rfind(' ') + 1);
+
+    // The key's public half beside the private one, and another key.
+    const std::string keys = std::string(std::getenv("XDG_CONFIG_HOME")) + "/quorvel-analog/";
+    EXPECT_EQ(cli.Run({"verify", "--key", keys + "seal-key.pub.pem", file}), kExitOk) << cli.out;
+    EXPECT_EQ(cli.out.substr(cli.out.rfind(' ') + 1), fingerprint);
+    std::string error;
+    ASSERT_TRUE(SealKey::LoadOrMake(Path("inny"), error)) << error;
+    EXPECT_EQ(cli.Run({"verify", "--key", Path("inny/seal-key.pub.pem"), file}), kExitNotIntact);
+    EXPECT_NE(cli.out.find("not by the key given"), std::string::npos) << cli.out;
+    EXPECT_EQ(cli.Run({"verify", "--key", Path("brak.pem"), file}), kExitUsage);
+
+    std::string bytes = ReadFile(file);
+    bytes[bytes.size() / 2] ^= 1;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ(cli.Run({"verify", file}), kExitNotIntact);
+    EXPECT_NE(cli.out.find("zapieczętowany.csv: altered within lines "), std::string::npos)
+        << cli.out;
+}
+
+// Killed with SIGKILL: what was written up to the last checkpoint is proven, the rest said to
+// be unsealed, never called altered.
+TEST_F(CliTest, KilledWhileRecordingIsIntactThroughItsLastCheckpoint) {
+    const std::string file = Path("ubity.csv");
+    int input = -1;
+    const pid_t child = RecordWithInput({"--file", file}, input);
+    ASSERT_GT(child, 0);
+    const std::string seal = Path("ubity.seal");
+    for (int i = 0; i < 1000 && ReadFile(seal).find("\"file\":\"ubity.csv\"") == std::string::npos;
+         ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);  // records after the checkpoint
+    kill(child, SIGKILL);
+    close(input);
+    waitpid(child, nullptr, 0);
+
+    EXPECT_EQ(cli.Run({"verify", file}), kExitUnsealedTail) << cli.out;
+    std::smatch sealed;
+    ASSERT_TRUE(std::regex_match(
+        cli.out, sealed,
+        std::regex(R"(intact through line (\d+) of ubity.csv; the rest is not sealed\n)")))
+        << cli.out;
+    const std::string records = ReadFile(file);
+    EXPECT_GT(std::count(records.begin(), records.end(), '\n'), std::stoi(sealed[1]));
+}
+
 // Killed while an alarm is on and notes pour in: the events file holds whole lines only, every
 // note up to the last one written, none lost between.
 TEST_F(CliTest, KilledDuringAnAlarmTheEventsFileIsWhole) {
@@ -1292,8 +1349,8 @@ TEST(CliManualPage, NamesEveryCommandOptionAndExitCode) {
         EXPECT_NE(page.find(name), std::string::npos) << name;
     }
     const std::string status = page.substr(page.find(".SH EXIT STATUS"));
-    for (int code :
-         {kExitOk, kExitUsage, kExitNoPort, kExitNoAnswer, kExitNotWritten, kExitUnreadable}) {
+    for (int code : {kExitOk, kExitUsage, kExitNoPort, kExitNoAnswer, kExitNotWritten,
+                     kExitUnreadable, kExitUnsealedTail, kExitNotIntact}) {
         EXPECT_NE(status.find(".B " + std::to_string(code) + "\n"), std::string::npos) << code;
     }
 }
