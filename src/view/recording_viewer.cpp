@@ -187,6 +187,13 @@ RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalS
     layout->addWidget(figures_);
     connect(plot_, &TrendPlot::ViewMoved, this, [this] { ShowFigures(); });
 
+    seal_ = new QLabel(this);
+    seal_->setObjectName(QStringLiteral("SealBadge"));
+    seal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    seal_->setWordWrap(true);
+    seal_->hide();  // until the files are checked against their seal
+    layout->addWidget(seal_);
+
     auto* statusRow = new QHBoxLayout;
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("StatusLine"));
@@ -240,7 +247,59 @@ void RecordingViewer::ShowEventAt(double x) {
 
 RecordingViewer::~RecordingViewer() {
     cancelled_ = true;
+    sealCancelled_ = true;
     if (reader_.joinable()) reader_.join();
+    if (sealChecker_.joinable()) sealChecker_.join();
+}
+
+QString RecordingViewer::SealText() const {
+    return seal_->isHidden() ? QString() : seal_->text();
+}
+
+void RecordingViewer::CheckSeal() {
+    sealCancelled_ = true;
+    if (sealChecker_.joinable()) sealChecker_.join();
+    sealCancelled_ = false;
+    seal_->hide();
+    if (!QFileInfo::exists(QString::fromStdString(SealPathOf(files_.front())))) return;
+    sealChecker_ = std::thread([this] {
+        auto verdict = std::make_shared<SealVerdict>(VerifyRecording(files_, {}, &sealCancelled_));
+        if (sealCancelled_) return;
+        QMetaObject::invokeMethod(
+            this, [this, verdict] { ShowSeal(*verdict); }, Qt::QueuedConnection);
+    });
+}
+
+void RecordingViewer::ShowSeal(const SealVerdict& verdict) {
+    sealChecker_.join();
+    QString caption;
+    QColor color;
+    switch (verdict.standing) {
+        case SealVerdict::Standing::Intact:
+            caption = QStringLiteral("Pieczęć: zapis nienaruszony");
+            color = QColor(0, 128, 0);
+            break;
+        case SealVerdict::Standing::UnsealedTail:
+            caption = QStringLiteral("Pieczęć: koniec zapisu niezapieczętowany");
+            color = QColor(176, 112, 0);
+            break;
+        case SealVerdict::Standing::Broken:
+            caption = QStringLiteral("Pieczęć: zapis zmieniony");
+            color = QColor(203, 29, 33);
+            break;
+    }
+    QStringList findings;
+    for (const std::string& finding : verdict.findings) {
+        findings << QString::fromStdString(finding);
+    }
+    // The first finding says where; the others are a hover away.
+    seal_->setText(caption + QStringLiteral(": ") + findings.value(0) +
+                   (findings.size() > 1 ? QStringLiteral(" …") : QString()));
+    seal_->setToolTip(findings.join(QLatin1Char('\n')));
+    seal_->setStyleSheet(
+        QStringLiteral("color: white; background: %1; padding: 2px 6px;").arg(color.name()));
+    seal_->show();
+    emit SealChecked();
 }
 
 QString RecordingViewer::StatusText() const {
@@ -367,6 +426,7 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
             ShowEvents();
             ShowSummary();
             ShowFigures();
+            CheckSeal();
             break;
         case ReadResult::Status::CannotOpen:
             status_->setText(

@@ -13,6 +13,7 @@
 
 #include "recording/recording_reader.h"
 #include "regional/regional_settings.h"
+#include "seal/seal_verifier.h"
 #include "view/trend_plot.h"
 
 class QCheckBox;
@@ -76,8 +77,14 @@ class RecordingViewer : public QWidget {
     QString StatusText() const;
     // The figures of the view below the plot.
     QString FiguresText() const;
+    // The seal's verdict on the files, once checked; empty while it is checked and when the
+    // recording has no seal.
+    QString SealText() const;
 
   signals:
+    // The seal's check ended.
+    void SealChecked();
+
     // The read ended: read, failed or cancelled.
     void ReadingEnded();
 
@@ -117,6 +124,12 @@ class RecordingViewer : public QWidget {
     QPushButton* cancel_ = nullptr;
     std::atomic<bool> cancelled_{false};
     std::thread reader_;
+    // The files checked against their seal, beside the status line.
+    void CheckSeal();
+    void ShowSeal(const SealVerdict& verdict);
+    QLabel* seal_ = nullptr;
+    std::atomic<bool> sealCancelled_{false};
+    std::thread sealChecker_;
     ReadResult result_;
 };
 
