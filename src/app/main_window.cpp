@@ -18,6 +18,7 @@
 #include "app/widget_kit.h"
 #include "app/window_banner.h"
 #include "app/window_geometry.h"
+#include "seal/audit_log.h"
 #include "view/captions.h"
 #include "view/trend_chart.h"
 
@@ -47,6 +48,11 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
     chart_ = new ChartPanel(this, regional_);
     buttons_ = new ButtonRow(this, readouts_->Frame(), chart_->Frame(), [this] { LayOut(); });
     status_ = new WindowStatusBar(this);
+    SetAuditFailureHandler([this](const std::string& error) {
+        status_->showMessage(
+            Text("Nie można zapisać dziennika audytu: %1").arg(QString::fromStdString(error)),
+            10000);
+    });
 
     // The options panels, each with its button in the design's place: a new panel is a row.
     params_.Build(this, link_->commands);
@@ -134,6 +140,7 @@ TFMain::~TFMain() {
     connection_->Close();
     more_->Finish();
     SaveSettings();
+    SetAuditFailureHandler(nullptr);
     // No tick may reach a window that is going; the port list lets go before the link goes.
     DataShowTimer.reset();
     DataFreqTimer.reset();

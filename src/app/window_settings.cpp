@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QScreen>
+#include <map>
 
 #include "app/widget_kit.h"
+#include "seal/audit_log.h"
 #include "settings/profile_file.h"
 
 namespace quorvel {
@@ -42,13 +44,31 @@ AppOptions WindowSettings::Load() {
         errorBox_(QStringLiteral("Unable to write to %1.").arg(QString::fromStdString(path_)));
         return DefaultOptions(regional_);
     }
+    loaded_ = OptionValues(regional_, o);
     return o;
+}
+
+void WindowSettings::AuditChanges(const AppOptions& o) {
+    const ProfileFile::KeyValues now = OptionValues(regional_, o);
+    std::map<std::string, std::string> before(loaded_.begin(), loaded_.end());
+    for (const auto& [key, value] : std::map<std::string, std::string>(now.begin(), now.end())) {
+        const std::string was = before[key];
+        // The window's place is no setting of the bench; a password is never written out.
+        if (value == was || key == "ScreenTop" || key == "ScreenLeft") continue;
+        const bool secret =
+            key.find("Password") != std::string::npos && key.find("Keep") == std::string::npos;
+        Audit("option", {{"option", key},
+                         {"old", secret && !was.empty() ? "***" : was},
+                         {"new", secret && !value.empty() ? "***" : value}});
+    }
+    loaded_ = now;
 }
 
 bool WindowSettings::Save(const AppOptions& o) {
     if (!owned_) return false;  // the window that started first saves them
     ProfileFile file(path_);
     if (file.TooLarge()) return false;  // said at the start
+    AuditChanges(o);
     if (SaveOptions(file, regional_, o)) return true;
     errorBox_(QStringLiteral("Unable to write to %1.").arg(QString::fromStdString(path_)));
     return false;

@@ -10,6 +10,7 @@
 
 #include "regional/regional_settings.h"
 #include "settings/app_options.h"
+#include "settings/profile_file.h"
 
 class QLockFile;
 
@@ -26,15 +27,18 @@ class WindowSettings {
     // for this window, when no other window of it was there first (said otherwise).
     AppOptions Load();
     // False when the file was not written: another window's, too large, or not writable
-    // (said).
+    // (said). Each option changed since it was read goes to the user's audit log.
     bool Save(const AppOptions& options);
 
   private:
+    void AuditChanges(const AppOptions& options);
+
     std::string path_;
     RegionalSettings regional_;
     std::function<void(const QString&)> errorBox_;
     std::unique_ptr<QLockFile> lock_;
-    bool owned_ = true;  // no other window of this settings file was there first
+    bool owned_ = true;              // no other window of this settings file was there first
+    ProfileFile::KeyValues loaded_;  // the options as read, or as saved last
 };
 
 // Where a window last at `topLeft` comes back: there, or onto the primary screen when no

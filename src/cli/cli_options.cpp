@@ -121,6 +121,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         const bool isOption = arg.rfind("--", 0) == 0;
         if (isOption && !TakesOption(*command, arg)) return fail("unknown option " + arg);
+        if (arg == "--audit") {
+            o.audit = true;
+            continue;
+        }
         if (arg == "--clear-counter") {
             o.recorder.clearCnt = true;
             continue;
@@ -241,8 +245,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     o.alarms = std::move(alarms.rules);
     if (!o.alarmCommand.empty() && o.alarms.empty())
         return fail("--alarm-command goes with --alarm");
-    if ((o.command == CliCommand::Stats || o.command == CliCommand::Verify) && o.files.empty())
+    if ((o.command == CliCommand::Stats || (o.command == CliCommand::Verify && !o.audit)) &&
+        o.files.empty())
         return fail("no FILE to read");
+    if (o.audit && !o.files.empty()) return fail("--audit checks the audit log, not a FILE");
     if (o.from.empty() != o.to.empty()) return fail("--from and --to go together");
     if ((!o.publishCa.empty() || o.haDiscovery || o.publishInflux) && o.publish.empty()) {
         return fail("--publish-ca, --publish-influx and --ha-discovery go with --publish");

@@ -31,6 +31,7 @@ struct CliOptions {
     bool keepConnection = false;     // monitor, record: wait for a lost port to come back
     std::vector<std::string> files;  // stats, verify: the files of one recording
     std::string key;                 // verify: the public key the run must be signed by
+    bool audit = false;              // verify: the user's audit log instead of a recording
     std::string from;                // stats: the span's start and end, as typed
     std::string to;
     std::string publish;                     // monitor, record: the MQTT broker's URL

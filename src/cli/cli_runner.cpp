@@ -5,6 +5,7 @@
 #include "cli/cli_session.h"
 #include "cli/command_table.h"
 #include "cli/exit_codes.h"
+#include "seal/audit_log.h"
 
 namespace quorvel {
 
@@ -31,7 +32,12 @@ int CliRunner::Run(const std::vector<std::string>& args) {
         CliSession session(out_, err_, regional_, clock_, stopRequested_);
         session.SetDecimals(o.decimals);
         if (notesFromStdin_) session.TakeNotesFromStdin();
-        return row.run(session, o);
+        SetAuditFailureHandler([this](const std::string& error) {
+            err_ << "quorvel-cli: cannot write the audit log: " << error << '\n';
+        });
+        const int status = row.run(session, o);
+        SetAuditFailureHandler(nullptr);
+        return status;
     }
     return kExitUsage;
 }

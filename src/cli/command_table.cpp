@@ -48,11 +48,15 @@ const CliCommandRow kCommands[] = {
      "         TIME: [DATE ]hh:mm:ss[,mmm], or a record number\n",
      "Prints each channel's figures of a recording (any of its part files); with --alarm,\n"
      "the alarms' episodes instead, as they came or would have come live."},
-    {"verify", CliCommand::Verify, VerifyCommand, "--key ", "verify   [--key PUBLIC.pem] FILE...\n",
+    {"verify", CliCommand::Verify, VerifyCommand, "--key --audit ",
+     "verify   [--key PUBLIC.pem] FILE...\n"
+     "verify   --audit [--key PUBLIC.pem]\n",
      "Checks a recording (any of its files) against its seal, NAME.seal: exit 0 when every\n"
      "byte is the one recorded and the run was ended, 7 when only what came after the last\n"
      "checkpoint is not sealed (a crash, a pulled plug), 8 for anything else, said where.\n"
-     "--key: the run must be signed by that key; otherwise its fingerprint is printed."},
+     "--key: the run must be signed by that key; otherwise its fingerprint is printed.\n"
+     "--audit: checks the user's audit log (audit.log in the settings folder) instead and\n"
+     "prints its entries, one a line: exit 0 when its chain is whole, 8 otherwise."},
 };
 
 }  // namespace

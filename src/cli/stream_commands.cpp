@@ -61,6 +61,10 @@ int RecordCommand(CliSession& s, const CliOptions& o) {
             << ": deleted while recording; made anew with its header and the " << rewritten
             << " records since the last look\n";
     };
+    recorder.OnSealFailing = [&](const std::string& reason) {
+        err << "quorvel-cli: " << o.file << ": the seal cannot be written: " << reason
+            << "; the records go on\n";
+    };
     recorder.OnManyLines = [&] {
         err << "quorvel-cli: " << recorder.OpenFileName() << ": more than " << kSpreadsheetRows
             << " lines, more than a spreadsheet opens; split the recording (--split) or read it"
@@ -95,6 +99,7 @@ int RecordCommand(CliSession& s, const CliOptions& o) {
     recorder.OnWritingAgain = nullptr;
     recorder.OnFileMadeAnew = nullptr;
     recorder.OnManyLines = nullptr;
+    recorder.OnSealFailing = nullptr;
     const int status = s.FinishStream(o.port);
     if (status != kExitOk || recorder.LostRecords() == 0) return status;
     err << "quorvel-cli: " << o.file << ": " << recorder.LostRecords()

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "seal/audit_log.h"
 #include "seal/seal_key.h"
 #include "seal/seal_verifier.h"
 
@@ -19,7 +20,18 @@ int VerifyCommand(CliSession& s, const CliOptions& o) {
             return kExitUsage;
         }
     }
-    const SealVerdict verdict = VerifyRecording(o.files, key);
+    SealVerdict verdict;
+    if (o.audit) {
+        const AuditLog log = ReadAuditLog(AuditLogPath(), key);
+        for (const AuditEntry& entry : log.entries) {
+            s.out << entry.time << ' ' << entry.user << ' ' << entry.type;
+            for (const auto& [name, value] : entry.fields) s.out << ' ' << name << '=' << value;
+            s.out << '\n';
+        }
+        verdict = log.verdict;
+    } else {
+        verdict = VerifyRecording(o.files, key);
+    }
     for (const std::string& finding : verdict.findings) {
         s.out << finding << '\n';
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "seal/audit_log.h"
+
 namespace quorvel {
 
 void AlarmWatch::SetRules(std::vector<AlarmRule> rules, const LocalDateTime& now, double clock) {
@@ -106,6 +108,7 @@ void AlarmWatch::Acknowledge(const LocalDateTime& when) {
         event.name = rule.name;
         event.text = (evaluator_.On(i) ? "potwierdzono, trwa: " : "potwierdzono: ") + rule.text;
         Write(event, nullptr);
+        Audit("alarm-acknowledged", {{"name", rule.name}, {"rule", rule.text}});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "seal/audit_log.h"
 #include "sim/demo_port.h"
 
 namespace quorvel {
@@ -35,6 +36,11 @@ DeviceLink::DeviceLink(GuiThread& gui, ParamFieldSink& fields, const Clock& cloc
     };
     // A write to the module is marked with the value before it, as the module last told it.
     commands.OnWritten = [this, &clock](ParamCode code, const std::string& value) {
+        const ParamField* field = FindParamField(code);
+        Audit("parameter", {{"name", field ? field->name : WrittenText(code, value)},
+                            {"old", field ? fields_.LastRead(code) : ""},
+                            {"new", value},
+                            {"port", connection.PortText()}});
         alarms.Mark(EventKind::ParamsWritten, clock.Now(), WrittenText(code, value));
     };
     recorder.ModuleFacts = [this] {

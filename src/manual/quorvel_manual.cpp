@@ -28,6 +28,7 @@
 #include "control/alarm_watch.h"
 #include "manual/manual_printer.h"
 #include "record/csv_recorder.h"
+#include "seal/seal_verifier.h"
 #include "sim/demo_port.h"
 #include "view/captions.h"
 #include "view/recording_viewer.h"
@@ -159,6 +160,13 @@ bool TakePictures(const QString& folder) {
     return AppIconPixmap(256).save(QDir(folder).filePath(QStringLiteral("ikona.png")));
 }
 
+// A recording made for a picture, with the files beside it.
+void RemoveRecording(const std::string& path) {
+    QFile::remove(QString::fromStdString(path));
+    QFile::remove(QString::fromStdString(EventsFileOf(path)));
+    QFile::remove(QString::fromStdString(SealPathOf(path)));
+}
+
 // A day of a bench in the recorder's own lines, 5 records a second: a slow drift of the
 // inputs under a faster ripple, and half an hour at noon when the recording was stopped
 // (recorded again after it, with a header of its own).
@@ -248,9 +256,50 @@ bool TakeViewerPicture(const QString& folder) {
     Settle(200);
     const QImage image =
         viewer.grab().toImage().scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
-    QFile::remove(QString::fromStdString(day));
-    QFile::remove(QString::fromStdString(EventsFileOf(day)));
+    RemoveRecording(day);
     return image.save(QDir(folder).filePath(QStringLiteral("przegladarka-zapisu.png")));
+}
+
+// An hour of a bench recorded with its seal, in the viewer with the seal's verdict below the
+// plot.
+bool TakeSealPicture(const QString& folder) {
+    const std::string path = QDir(folder).filePath(QStringLiteral("proba-7.csv")).toStdString();
+    {
+        CsvRecorder recorder(RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
+                             RecordQueue{.waitWhenFull = true});
+        recorder.file_name_editChange(path);
+        recorder.save_buttonClick();
+        const double start = LocalSeconds({2026, 12, 14, 9, 0, 0, 0});
+        for (int i = 0; i < 3600 * 5; ++i) {
+            const double minutes = i * 0.2 / 60;
+            MeasurementSet m;
+            m.Ch1 = static_cast<float>(4 + 2 * (1 - std::exp(-minutes / 12)) +
+                                       0.05 * std::sin(i * 0.3));
+            m.Ch2 = static_cast<float>(12 + 0.5 * std::sin(minutes / 5));
+            m.Fx1 = m.Ch1 + m.Ch2;
+            m.Fx2 = m.Ch2 - m.Ch1;
+            m.Time = FromLocalSeconds(start + i * 0.2);
+            recorder.RecordMeasurement(m);
+            if (i % 5 == 4) recorder.FlushTick();  // once a second, as the window's tick
+        }
+        recorder.save_buttonClick();
+        recorder.WaitForWriter(std::chrono::minutes(1));
+    }
+    RecordingViewer viewer(
+        {path}, RegionalSettings::Polish(),
+        {ChannelBaseName(0), ChannelBaseName(1), ChannelBaseName(2), ChannelBaseName(3)});
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer.resize(760, 560);
+    viewer.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (viewer.SealText().isEmpty() && timer.elapsed() < 20000) Settle(20);
+    Settle(100);
+    const QImage image =
+        viewer.grab().toImage().scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
+    RemoveRecording(path);
+    return !viewer.SealText().isEmpty() &&
+           image.save(QDir(folder).filePath(QStringLiteral("pieczec-zapisu.png")));
 }
 
 // The manual's text, its pictures loaded from their folder by name. A printed document is a
@@ -275,6 +324,11 @@ class ManualDocument final : public QTextDocument {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The recordings made for the pictures are sealed with a key of their own, not with the
+    // key of whoever builds the manual.
+    QTemporaryDir keyFolder;
+    qputenv("XDG_CONFIG_HOME", keyFolder.path().toLocal8Bit());
+    qputenv("APPDATA", keyFolder.path().toLocal8Bit());
     QApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: quorvel-manual SOURCE.md OUTPUT.pdf VERSION [PICTURES]\n");
@@ -288,7 +342,7 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const QString pictures = argc > 4 ? QString::fromLocal8Bit(argv[4]) : scratch.path();
     QDir().mkpath(pictures);
-    if (!TakePictures(pictures) || !TakeViewerPicture(pictures)) {
+    if (!TakePictures(pictures) || !TakeViewerPicture(pictures) || !TakeSealPicture(pictures)) {
         std::fprintf(stderr, "quorvel-manual: cannot save the pictures in %s\n",
                      qPrintable(pictures));
         return 1;

@@ -1,12 +1,15 @@
 #include "record/csv_recorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "platform/machine_identity.h"
 #include "recording/part_files.h"
 #include "regional/number_text.h"
 #include "regional/text_encoding.h"
+#include "seal/audit_log.h"
 
 namespace quorvel {
 namespace {
@@ -187,6 +190,7 @@ void CsvRecorder::TakeWriterEvents(RecordWriter& writer) {
 void CsvRecorder::FlushTick() {
     TakeWriterEvents();
     if (seal_ && ModuleFacts) seal_->NoteModule(ModuleFacts());
+    if (seal_) WatchTheClock();
     if (!writer_.Looking()) writer_.Look();
     if (!eventsWriter_.Looking()) eventsWriter_.Look();
 }
@@ -225,6 +229,7 @@ RecorderCaptions CsvRecorder::SetRecording() {
     CloseRecordFile();
     writer_.EndRecording();
     eventsWriter_.EndRecording();
+    if (seal_) Audit("recording", {{"state", "stopped"}, {"file", fileName_}});
     seal_.reset();
     writeFailing_ = false;
     pushFailing_ = false;
@@ -276,6 +281,24 @@ void CsvRecorder::StartSeal() {
                                       std::move(run), 2);
     writer_.Seal(seal_);
     eventsWriter_.Seal(seal_);
+    Audit("recording", {{"state", "started"}, {"file", fileName_}});
+    wallAtTick_ = std::chrono::system_clock::now();
+    steadyAtTick_ = std::chrono::steady_clock::now();
+}
+
+void CsvRecorder::WatchTheClock() {
+    // The records carry the system's time: a step of it while recording (set by hand, by a
+    // time server far off) shows in the audit log, beside the steady clock's second.
+    const auto wall = std::chrono::system_clock::now();
+    const auto steady = std::chrono::steady_clock::now();
+    const double step = std::chrono::duration<double>(wall - wallAtTick_).count() -
+                        std::chrono::duration<double>(steady - steadyAtTick_).count();
+    wallAtTick_ = wall;
+    steadyAtTick_ = steady;
+    if (std::abs(step) <= 2.0) return;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%+.1f", step);
+    Audit("clock", {{"step", seconds}, {"file", fileName_}});
 }
 
 void CsvRecorder::file_name_editChange(const std::string& text) {

@@ -167,8 +167,10 @@ class CsvRecorder final : public MeasurementRecorder {
     // none of them holds any more.
     void SetFailing(bool& failure, bool on, const std::string& reason);
     void CountLost(uint64_t records);
-    // Every file of the run from now on is sealed, in NAME.seal beside the recording.
+    // Every file of the run from now on is sealed, in NAME.seal beside the recording, and the
+    // run's start is in the user's audit log.
     void StartSeal();
+    void WatchTheClock();
 
     RegionalSettings regional_;
     RecorderOptions options_;
@@ -194,6 +196,8 @@ class CsvRecorder final : public MeasurementRecorder {
     std::unique_ptr<RecordFile> sealFiles_;  // makes the seal's file; none: not sealed
     std::shared_ptr<const SealKey> sealKey_;
     std::shared_ptr<RunSeal> seal_;  // while recording
+    std::chrono::system_clock::time_point wallAtTick_;
+    std::chrono::steady_clock::time_point steadyAtTick_;
     RecordWriter writer_;
     RecordWriter eventsWriter_;  // the events file beside the recording
     uint32_t lastCounter_ = 0;

@@ -4,11 +4,13 @@
 #include <fstream>
 #include <utility>
 
+#include "seal/seal_file.h"
+
 namespace quorvel {
 namespace {
 
 // The last line of a seal already there, with its line end; empty when there is none.
-std::string LastLineOf(const std::string& path) {
+std::string LastLineOfFile(const std::string& path) {
     std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
                      std::ios::binary | std::ios::ate);
     if (!in) return {};
@@ -19,9 +21,7 @@ std::string LastLineOf(const std::string& path) {
     in.seekg(start);
     std::string tail(static_cast<size_t>(size - start), '\0');
     in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    if (tail.empty() || tail.back() != '\n') return {};
-    const size_t begin = tail.rfind('\n', tail.size() - 2);
-    return tail.substr(begin == std::string::npos ? 0 : begin + 1);
+    return LastLineOf(tail);
 }
 
 bool SameModule(const SealRun& a, const SealRun& b) {
@@ -41,7 +41,7 @@ RunSeal::RunSeal(std::string path, std::unique_ptr<RecordFile> file,
 void RunSeal::Write(std::string_view members) {
     if (!started_) {
         started_ = true;
-        chain_.After(LastLineOf(path_));
+        chain_.After(LastLineOfFile(path_));
     }
     // A seal that could not be opened is tried again at the next line.
     if (!file_->IsOpen() && !file_->Open(path_)) {
@@ -70,7 +70,7 @@ bool RunSeal::WriteLine(std::string_view members) {
     if (!file_->Write(line.data(), line.size())) {
         Failed(file_->LastError());
         // The line is not in the file: the next one chains to the one before it.
-        chain_.After(LastLineOf(path_));
+        chain_.After(LastLineOfFile(path_));
         return false;
     }
     failing_ = false;
@@ -100,10 +100,12 @@ void RunSeal::NoteModule(const SealRun& facts) {
 
 void RunSeal::Push() {
     std::lock_guard lock(mutex_);
-    if (!unpushed_) return;
-    unpushed_ = false;
     std::string error;
-    if (const DiskPush push = file_->SyncJob(); push && !push(error)) Failed(error);
+    if (const DiskPush push = file_->SyncJob(); unpushed_ && push && !push(error)) Failed(error);
+    unpushed_ = false;
+    // Open only while lines are written: between pushes others may read or copy the seal, on
+    // Windows too.
+    file_->Close();
 }
 
 void RunSeal::Leave() {
@@ -113,8 +115,6 @@ void RunSeal::Leave() {
         Write(EndMembers());
     }
     Push();
-    std::lock_guard lock(mutex_);
-    file_->Close();
 }
 
 std::optional<std::string> RunSeal::TakeFailure() {

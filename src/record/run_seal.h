@@ -38,7 +38,7 @@ class RunSeal {
     void Remade(std::string_view fileName);
     // The module's facts now; a line of their own before the next line, when they changed.
     void NoteModule(const SealRun& facts);
-    // Pushes the lines written since the last push to the disk.
+    // Pushes the lines written since the last push to the disk, and lets the file go.
     void Push();
     // A writer is done with the run; the last one ends it.
     void Leave();

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "seal/seal_file.h"
 #include "seal/sha256.h"
 
 namespace quorvel {

@@ -45,9 +45,4 @@ bool SignatureMatches(std::string_view publicKey, std::string_view message,
 // SealKey::PublicKey gives it; nothing, with why in `error`, when it holds none.
 std::optional<std::string> PublicKeyOfPem(const std::string& path, std::string& error);
 
-// Writes `bytes` as a new file at `path` (UTF-8) that only the user can read (`secret`) or
-// anyone; never over a file that is there: false then, and when the system refuses, with its
-// text in `error`. The file is whole or not there at all.
-bool WriteNewFile(const std::string& path, std::string_view bytes, bool secret, std::string& error);
-
 }  // namespace quorvel

@@ -11,8 +11,9 @@ namespace {
 
 constexpr std::string_view kSignatureMember = ",\"signature\":\"";
 
-// The wall clock's time in UTC: "2026-12-14T09:30:05Z".
-std::string UtcNow() {
+}  // namespace
+
+std::string UtcTimeNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
 #ifdef _WIN32
@@ -26,8 +27,10 @@ std::string UtcNow() {
     return text;
 }
 
+namespace {
+
 std::string Head(std::string_view type) {
-    return "\"type\":" + JsonString(type) + ",\"time\":\"" + UtcNow() + "\"";
+    return "\"type\":" + JsonString(type) + ",\"time\":\"" + UtcTimeNow() + "\"";
 }
 
 std::string PairsObject(const std::vector<std::pair<std::string, std::string>>& pairs) {

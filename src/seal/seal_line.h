@@ -25,6 +25,9 @@ namespace quorvel {
 
 inline constexpr const char* kSealExtension = ".seal";
 
+// The system clock's time in UTC, as the lines carry it: "2026-12-14T09:30:05Z".
+std::string UtcTimeNow();
+
 // Who recorded what, where, from which module: the seal's first line of a run.
 struct SealRun {
     std::string program;

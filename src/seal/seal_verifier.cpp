@@ -8,6 +8,7 @@
 
 #include "json/json_text.h"
 #include "recording/part_files.h"
+#include "seal/chain_reader.h"
 #include "seal/seal_key.h"
 #include "seal/seal_line.h"
 #include "seal/sha256.h"
@@ -91,63 +92,28 @@ class Verification {
             Broken(sealName_ + ": the seal is empty");
             return false;
         }
-        std::string prev;
-        size_t number = 0;
-        for (size_t start = 0; start < seal.size(); ++number) {
-            const size_t end = seal.find('\n', start);
-            const size_t next = end == std::string::npos ? seal.size() : end + 1;
-            const std::string_view line = std::string_view(seal).substr(start, next - start);
-            start = next;
-            if (end == std::string::npos) {
-                Broken(sealName_ + ": line " + std::to_string(number + 1) + " is cut short");
-                break;
-            }
-            ReadSealLine(line, number + 1, prev);
-            prev = Sha256Hex(line);
-        }
+        ChainReader chain(sealName_, requiredKey_, broken_);
+        chain.ReadAll(seal, [&](size_t number, const std::optional<JsonObject>& object) {
+            if (object) ReadSealLine(*object, chain.At(number), number);
+        });
+        run_.key = chain.Key();
         return true;
     }
 
-    void ReadSealLine(std::string_view line, size_t number, const std::string& prev) {
-        const std::string at = sealName_ + ": line " + std::to_string(number);
-        const std::optional<JsonObject> object = ParseJsonObject(line.substr(0, line.size() - 1));
-        if (!object) {
-            Broken(at + " edited");
-            return;
-        }
-        if (JsonStringMember(*object, "prev") != prev) {
-            // The line before is not the one this line was chained to.
-            Broken(number == 1 ? at + " edited"
-                               : sealName_ + ": line " + std::to_string(number - 1) + " edited");
-        }
-        const std::string type = JsonStringMember(*object, "type").value_or("");
+    void ReadSealLine(const JsonObject& object, const std::string& at, size_t number) {
+        const std::string type = JsonStringMember(object, "type").value_or("");
         run_.ended = type == "end";
-        if (type == "run") {
-            run_.key = JsonStringMember(*object, "key").value_or("");
-            if (requiredKey_ && run_.key != *requiredKey_) {
-                Broken(at + ": the run is signed by key " + KeyFingerprint(run_.key) +
-                       ", not by the key given");
-            }
-        }
-        const std::optional<SignedText> signedText = SignedTextOf(line);
-        if (!signedText) {
-            Broken(at + " is not signed");
-        } else if (!SignatureMatches(run_.key, signedText->text, signedText->signature)) {
-            Broken(at + ": the signature does not match");
-        }
-        const std::optional<std::string> file = JsonStringMember(*object, "file");
+        const std::optional<std::string> file = JsonStringMember(object, "file");
         if (type == "checkpoint" || type == "close") {
-            Entry entry;
-            const std::optional<uint64_t> lines = JsonCountMember(*object, "lines");
-            const std::optional<uint64_t> bytes = JsonCountMember(*object, "bytes");
-            const std::optional<std::string> sha = JsonStringMember(*object, "sha256");
+            const std::optional<uint64_t> lines = JsonCountMember(object, "lines");
+            const std::optional<uint64_t> bytes = JsonCountMember(object, "bytes");
+            const std::optional<std::string> sha = JsonStringMember(object, "sha256");
             if (!file || !lines || !bytes || !sha ||
                 file->find_first_of("/\\") != std::string::npos) {
                 Broken(at + " edited");
                 return;
             }
-            entry = {*lines, *bytes, *sha, number, type == "close"};
-            Named(*file).push_back(entry);
+            Named(*file).push_back({*lines, *bytes, *sha, number, type == "close"});
             if (!IsEventsFile(*file) || run_.lastFile.empty()) run_.lastFile = *file;
         } else if (type == "remade" && file) {
             Named(*file).clear();  // the file starts over
@@ -268,7 +234,7 @@ class Verification {
             if (!line.empty() && line[0] != 'D' && lineEnd < text.size()) lines.push_back(line);
             at = lineEnd + 1;
         }
-        if (lines.empty()) return "?";
+        if (lines.empty()) return "?";  // the files hold no records
         std::string_view line = first ? lines.front() : lines.back();
         const size_t date = line.find(';');
         const size_t time = date == std::string_view::npos ? date : line.find(';', date + 1);
@@ -278,7 +244,7 @@ class Verification {
             if (!when.empty() && !clock.empty()) when += ' ';
             when += clock;
         }
-        return when.empty() ? "?" : when;
+        return when;
     }
 
     SealVerdict Verdict() {
@@ -302,13 +268,16 @@ class Verification {
             return verdict;
         }
         verdict.standing = SealVerdict::Standing::Intact;
-        const std::string span = firstRecordFile_.empty()
-                                     ? std::string("?..?")
-                                     : RecordTime(firstRecordFile_, true, 0) + ".." +
-                                           RecordTime(lastRecordFile_, false, lastRecordBytes_);
-        verdict.findings.push_back("intact: " + std::to_string(records_) + " records in " +
-                                   std::to_string(filesChecked_) + " files, " + span + ", key " +
-                                   verdict.fingerprint);
+        // Records without a date or a time are told by their number in the run.
+        std::string first = firstRecordFile_.empty() ? "?" : RecordTime(firstRecordFile_, true, 0);
+        std::string last =
+            firstRecordFile_.empty() ? "?" : RecordTime(lastRecordFile_, false, lastRecordBytes_);
+        if (first.empty()) first = "record 1";
+        if (last.empty()) last = "record " + std::to_string(records_);
+        const std::string span = first + ".." + last;
+        verdict.findings.push_back(
+            "intact: " + std::to_string(records_) + " records in " + std::to_string(filesChecked_) +
+            (filesChecked_ == 1 ? " file, " : " files, ") + span + ", key " + verdict.fingerprint);
         return verdict;
     }
 

@@ -59,14 +59,13 @@ class Reader {
 // not one per key.
 class Writer {
   public:
-    Writer(ProfileFile& file) : file_(file) {}
     void Text(const char* key, const std::string& value) { values_.emplace_back(key, value); }
     void Integer(const char* key, int32_t value) { Text(key, std::to_string(value)); }
     void Flag(const char* key, bool value) { Integer(key, value ? 1 : 0); }
-    bool Commit() { return file_.WriteStrings(kOptionsSection, values_); }
+    bool Commit(ProfileFile& file) const { return file.WriteStrings(kOptionsSection, values_); }
+    ProfileFile::KeyValues& Values() { return values_; }
 
   private:
-    ProfileFile& file_;
     ProfileFile::KeyValues values_;
 };
 
@@ -95,9 +94,9 @@ AppOptions DefaultOptions(const RegionalSettings& regional) {
 
 bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions& o) {
     if (!file.Exists()) {
-        Writer create(file);
+        Writer create;
         for (const auto& [key, value] : kDefaults) create.Text(key, value);
-        if (!create.Commit()) return false;
+        if (!create.Commit(file)) return false;
     }
     const AppOptions defaults;
     Reader r(file);
@@ -144,8 +143,12 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
     return true;
 }
 
-bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppOptions& o) {
-    Writer w(file);
+bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppOptions& options) {
+    return file.WriteStrings(kOptionsSection, OptionValues(regional, options));
+}
+
+ProfileFile::KeyValues OptionValues(const RegionalSettings& regional, const AppOptions& o) {
+    Writer w;
     for (int i = 0; i < 4; ++i) w.Text(kUnitKeys[i], o.units[i]);
     for (int i = 0; i < 4; ++i) w.Text(kNameKeys[i], o.names[i]);
     for (int i = 0; i < 4; ++i) w.Flag(kShowKeys[i], o.show[i]);
@@ -195,7 +198,7 @@ bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppO
     w.Text("InfluxUrl", o.influxUrl);
     w.Flag("InfluxKeepPassword", o.influxKeepPassword);
     w.Text("InfluxPassword", o.influxKeepPassword ? o.influxPassword : "");
-    return w.Commit();
+    return std::move(w.Values());
 }
 
 }  // namespace quorvel

@@ -75,5 +75,7 @@ bool LoadOptions(ProfileFile& file, const RegionalSettings& regional, AppOptions
 // Writes every option in the saving order. A chart limit that is not a number stores -1 and
 // 1 for the two limits. false when the file cannot be written.
 bool SaveOptions(ProfileFile& file, const RegionalSettings& regional, const AppOptions& options);
+// Every option as the file keeps it, key and text, in the saving order.
+ProfileFile::KeyValues OptionValues(const RegionalSettings& regional, const AppOptions& options);
 
 }  // namespace quorvel

@@ -34,6 +34,7 @@
 #include "app/recording_opener.h"
 #include "app/widget_kit.h"
 #include "link/frame_builder.h"
+#include "seal/audit_log.h"
 #include "sim/demo_port.h"
 #ifndef _WIN32
 #include "sim/pty_module_server.h"
@@ -800,8 +801,10 @@ TEST_F(ScriptedModuleTest, AnAlarmFromThePanel) {
 }
 
 // A write to the module while recording is marked with the value the module last told and
-// the value written; one never asked has "?" for its old value.
-TEST_F(ScriptedModuleTest, WritesToTheModuleAreMarked) {
+// the value written; one never asked has "?" for its old value. Both are in the user's audit
+// log, which the more panel lists, the latest first, as do the recording's start and stop and,
+// once saved, an option changed.
+TEST_F(ScriptedModuleTest, WritesToTheModuleAreMarkedAndAudited) {
     Find<QPushButton>("save_button")->click();
     Answer(MakeFloatFrame(0xFD, pcUmin1, 1.5f));
     ASSERT_TRUE(Wait([&] { return !Find<QLineEdit>("umin1")->text().isEmpty(); }));
@@ -818,6 +821,27 @@ TEST_F(ScriptedModuleTest, WritesToTheModuleAreMarked) {
     EXPECT_TRUE(lines.contains(";params-written;;;umin1: " + old.toLatin1() + " -> 2,25;\r\n"))
         << lines.constData();
     EXPECT_TRUE(lines.contains(";params-written;;;favg: ? -> 20;\r\n")) << lines.constData();
+
+    Find<QComboBox>("MoreItem")->setCurrentIndex(5);
+    const QString listing = Find<QPlainTextEdit>("MoreMemo")->toPlainText();
+    EXPECT_TRUE(listing.contains(QStringLiteral("\nnienaruszony, wpisów: ")))
+        << listing.toStdString();
+    const qsizetype written = listing.indexOf(QStringLiteral(": parametr favg: ? → 20 ("));
+    const qsizetype started = listing.indexOf(QStringLiteral(": zapis rozpoczęty: pomiary.csv"));
+    EXPECT_GE(written, 0) << listing.toStdString();
+    EXPECT_LT(written, started) << listing.toStdString();
+    EXPECT_TRUE(
+        listing.contains(QStringLiteral(": parametr umin1: ") + old + QStringLiteral(" → 2,25 (")))
+        << listing.toStdString();
+
+    Find<QCheckBox>("clear_cnt")->setChecked(true);
+    window.reset();  // its settings saved
+    const AuditLog log = ReadAuditLog(AuditLogPath(), std::nullopt);
+    const AuditFields changed{{"new", "1"}, {"old", "0"}, {"option", "ClearCnt"}};
+    EXPECT_NE(std::find_if(
+                  log.entries.rbegin(), log.entries.rend(),
+                  [&](const AuditEntry& e) { return e.type == "option" && e.fields == changed; }),
+              log.entries.rend());
 }
 
 TEST_F(ScriptedModuleTest, AnswersAreShownWholeAndWrittenBackUnchanged) {

@@ -952,6 +952,12 @@ TEST_F(CliTest, VerifySaysWhetherARecordingIsTheOneWritten) {
     ASSERT_EQ(cli.Run({"verify", file}), kExitOk) << cli.out;
     EXPECT_EQ(cli.out.rfind("intact: ", 0), 0u) << cli.out;
     const std::string fingerprint = cli.out.substr(cli.out.rfind(' ') + 1);
+    // The recording's start and stop in the user's audit log, its chain whole.
+    ASSERT_EQ(cli.Run({"verify", "--audit"}), kExitOk) << cli.out;
+    EXPECT_NE(cli.out.find(" recording file=" + file + " state=stopped\n"), std::string::npos)
+        << cli.out;
+    EXPECT_NE(cli.out.find("\naudit.log: intact: "), std::string::npos) << cli.out;
+    EXPECT_EQ(cli.Run({"verify", "--audit", file}), kExitUsage);
 
     // The key's public half beside the private one, and another key.
     const std::string keys = std::string(std::getenv("XDG_CONFIG_HOME")) + "/quorvel-analog/";

@@ -65,6 +65,24 @@ expect_eq "$(sed -n 2p "$work/p_1.csv" | tr -d '\r')" ";;0;;;;;" "second part"
 expect_eq "$(($(wc -l < "$work/p_2.csv") - 1))" "5" "third part"
 [ ! -e "$work/p_3.csv" ] || fail "a fourth part"
 
+# The seal: a recording made under Wine checked by the Linux program, and one made on Linux
+# (the virtual module built in) checked under Wine, with the Linux key demanded; a changed
+# byte is found by both.
+linux_cli="$(dirname "$sim")/../cli/quorvel-cli"
+export XDG_CONFIG_HOME="$work/linux-settings"
+out=$("$linux_cli" verify "$work/p_1.csv")
+expect_eq "$?" "0" "a Windows recording verified on Linux: $out"
+[[ "$out" =~ ^intact:\ 25\ records\ in\ 4\ files,\ record\ 1..record\ 25, ]] || fail "verify on Linux: $out"
+"$linux_cli" record --port Symulator --file "$work/l.csv" --seconds 1.5 > /dev/null
+out=$(cli verify --key "Z:$XDG_CONFIG_HOME/quorvel-analog/seal-key.pub.pem" "Z:$work/l.csv")
+expect_eq "$?" "0" "a Linux recording verified under Wine: $out $(cat "$work/err")"
+[[ "$out" =~ ^intact:\  ]] || fail "verify under Wine: $out"
+printf '2026-12-14;09:00:00;0;1.25;12.00;13.25;-10.75;\r\n' >> "$work/l.csv"
+out=$(cli verify "Z:$work/l.csv")
+expect_eq "$?" "8" "an appended line under Wine: $out"
+[[ "$out" =~ ^l.csv:\ lines\ added\ after\ line ]] || fail "verify of an appended line: $out"
+echo "seal: verified across the systems both ways"
+
 # The recording read back through the file map of Windows: the parts given out of order.
 out=$(cli stats "Z:$work/p_2.csv" "Z:$work/p_0.csv" "Z:$work/p_1.csv" | tr -d '\r')
 expect_eq "$(head -1 <<< "$out")" "records=25 skipped=0" "stats of the parts"

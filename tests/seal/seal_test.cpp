@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,8 +162,8 @@ TEST_F(SealTest, EveryChangeIsFoundAndPlaced) {
          {"r_3.csv: lines added after line 11, after the file was sealed"}},
         {"a part from another run",
          [](const fs::path& run, const fs::path& other) {
-             fs::copy_file(other / "r_1.csv", run / "r_1.csv",
-                           fs::copy_options::overwrite_existing);
+             fs::remove(run / "r_1.csv");
+             fs::copy_file(other / "r_1.csv", run / "r_1.csv");
          },
          Standing::Broken,
          {"r_1.csv: altered within lines 1-6"}},
@@ -233,6 +234,32 @@ TEST_F(SealTest, EveryChangeIsFoundAndPlaced) {
     }
 }
 
+// A seal that cannot be written is said, once, and costs no record.
+TEST_F(SealTest, ASealThatCannotBeWrittenIsSaidAndLosesNoRecord) {
+    const fs::path folder = dir / "blocked";
+    fs::create_directories(folder / "r.seal");  // a folder where the seal would be
+    CsvRecorder recorder(RegionalSettings::Polish());
+    std::vector<std::string> told;
+    recorder.OnSealFailing = [&](const std::string& reason) { told.push_back(reason); };
+    recorder.file_name_editChange((folder / "r.csv").string());
+    recorder.save_buttonClick();
+    MeasurementSet m{1.0f, 2.0f, 3.0f, 4.0f, 0, 0, {2026, 12, 14, 9, 0, 0, 0}};
+    for (int i = 0; i < 20; ++i) {
+        m.Time.second = i;
+        recorder.RecordMeasurement(m);
+        if (i % 5 == 4) {
+            recorder.FlushTick();
+            ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
+        }
+    }
+    recorder.save_buttonClick();
+    ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
+    EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_EQ(recorder.LostRecords(), 0u);
+    const std::string records = ReadFile(folder / "r.csv");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 21);
+}
+
 // A key replaced and the whole run signed anew: every byte matches the new seal, so only the
 // key tells, when the user demands the right one.
 TEST_F(SealTest, ARunSignedAnewByAnotherKeyIsFoundOnlyByItsKey) {
@@ -248,7 +275,8 @@ TEST_F(SealTest, ARunSignedAnewByAnotherKeyIsFoundOnlyByItsKey) {
     for (const char* part : {"r_0.csv", "r_1.csv", "r_2.csv", "r_3.csv"}) {
         ASSERT_EQ(ReadFile(run / part), ReadFile(dir / "forged" / part)) << part;
     }
-    fs::copy_file(dir / "forged" / "r.seal", run / "r.seal", fs::copy_options::overwrite_existing);
+    fs::remove(run / "r.seal");  // MinGW's copy_file does not overwrite on Windows
+    fs::copy_file(dir / "forged" / "r.seal", run / "r.seal");
 
     const SealVerdict unasked = VerifyRecording({(run / "r.seal").string()}, std::nullopt);
     EXPECT_EQ(unasked.standing, Standing::Intact);
@@ -257,8 +285,8 @@ TEST_F(SealTest, ARunSignedAnewByAnotherKeyIsFoundOnlyByItsKey) {
     const SealVerdict demanded = VerifyRecording({(run / "r.seal").string()}, own->PublicKey());
     EXPECT_EQ(demanded.standing, Standing::Broken);
     ASSERT_FALSE(demanded.findings.empty());
-    EXPECT_EQ(demanded.findings[0], "r.seal: line 1: the run is signed by key " +
-                                        unasked.fingerprint + ", not by the key given");
+    EXPECT_EQ(demanded.findings[0],
+              "r.seal: line 1: signed by key " + unasked.fingerprint + ", not by the key given");
     EXPECT_EQ(VerifyRecording({(dir / "run" / "r.seal").string()}, own->PublicKey()).standing,
               Standing::Intact);
 }

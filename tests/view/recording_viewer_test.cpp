@@ -195,6 +195,41 @@ TEST(RecordingViewer, TheEventsBesideTheRecording) {
               std::string(kEventsHeader) + alarmOn + "\r\n");
 }
 
+// A recording the program sealed: the verdict as a badge once the files are checked; none for
+// a file without a seal.
+TEST(RecordingViewer, TheSealsVerdictAsABadge) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("pomiary.csv")).toStdString();
+    {
+        CsvRecorder recorder(RegionalSettings::Polish());
+        recorder.file_name_editChange(path);
+        recorder.save_buttonClick();
+        for (int i = 0; i < 10; ++i) {
+            recorder.RecordMeasurement({1.0f, 2.0f, 3.0f, 4.0f, 0, 0, {2014, 5, 30, 8, 5, i, 0}});
+        }
+        recorder.save_buttonClick();
+        ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
+    }
+    const auto badge = [&] {
+        RecordingViewer window({path}, RegionalSettings::Polish(), {});
+        window.show();
+        QEventLoop loop;
+        QObject::connect(&window, &RecordingViewer::SealChecked, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return window.SealText();
+    };
+    EXPECT_TRUE(badge().startsWith(QStringLiteral(
+        "Pieczęć: zapis nienaruszony: intact: 10 records in 1 file, 2014-05-30 08:05:00..")))
+        << badge().toStdString();
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(80).put('9');
+    EXPECT_EQ(badge(),
+              QStringLiteral("Pieczęć: zapis zmieniony: pomiary.csv: altered within lines 1-11"));
+
+    Viewer unsealed(TwoMinutes());
+    EXPECT_EQ(unsealed.window->SealText(), QString());
+}
+
 TEST(RecordingViewer, SaysWhatAFileOfAnotherFormatIs) {
     Viewer v("Czas,Napiecie\n0,1\n");
     EXPECT_EQ(v.window->Result().status, ReadResult::Status::NotARecording);

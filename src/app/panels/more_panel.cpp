@@ -1,6 +1,7 @@
 #include "app/panels/more_panel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include "app/panels/database_panel.h"
 #include "app/widget_kit.h"
 #include "app/window_geometry.h"
+#include "seal/audit_log.h"
 
 namespace quorvel {
 namespace {
@@ -37,6 +39,60 @@ QString MoreText(int index) {
     return Text(kTexts[index]) + Text(kProducerEmail);
 }
 
+// The item of the list that shows the user's audit log.
+constexpr int kAuditItem = 5;
+
+QString FieldOf(const AuditEntry& entry, const char* name) {
+    for (const auto& [field, value] : entry.fields) {
+        if (field == name) return QString::fromStdString(value);
+    }
+    return {};
+}
+
+// An entry as a person reads it, its time as written (UTC).
+QString AuditEntryText(const AuditEntry& entry) {
+    const auto field = [&entry](const char* name) { return FieldOf(entry, name); };
+    QString what;
+    if (entry.type == "parameter") {
+        what = Text("parametr %1: %2 → %3 (%4)")
+                   .arg(field("name"), field("old"), field("new"), field("port"));
+    } else if (entry.type == "recording") {
+        what = (field("state") == QStringLiteral("started") ? Text("zapis rozpoczęty: %1")
+                                                            : Text("zapis zakończony: %1"))
+                   .arg(field("file"));
+    } else if (entry.type == "option") {
+        what = Text("ustawienie %1: %2 → %3").arg(field("option"), field("old"), field("new"));
+    } else if (entry.type == "alarm-acknowledged") {
+        what = Text("potwierdzono alarm %1").arg(field("name"));
+    } else if (entry.type == "clock") {
+        what = Text("zegar systemu przestawiony o %1 s").arg(field("step"));
+    } else {
+        what = QString::fromStdString(entry.type);
+    }
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromStdString(entry.time), QString::fromStdString(entry.user), what);
+}
+
+// The verdict on the log, then its entries, the latest first.
+QString AuditListing() {
+    const AuditLog log = ReadAuditLog(AuditLogPath(), std::nullopt);
+    QString text = Text("Dziennik audytu (%1):\n")
+                       .arg(QDir::toNativeSeparators(QString::fromStdString(AuditLogPath())));
+    if (log.verdict.standing == SealVerdict::Standing::Intact) {
+        text += Text("nienaruszony, wpisów: %1\n\n").arg(log.entries.size());
+    } else {
+        text += Text("ZMIENIONY lub nieczytelny:\n");
+        for (const std::string& finding : log.verdict.findings) {
+            text += QString::fromStdString(finding) + QLatin1Char('\n');
+        }
+        text += QLatin1Char('\n');
+    }
+    for (auto entry = log.entries.rbegin(); entry != log.entries.rend(); ++entry) {
+        text += AuditEntryText(*entry) + QLatin1Char('\n');
+    }
+    return text;
+}
+
 }  // namespace
 
 MorePanel::MorePanel(QWidget* window, DeviceLink& link, std::function<PublishInfo()> info,
@@ -46,7 +102,7 @@ MorePanel::MorePanel(QWidget* window, DeviceLink& link, std::function<PublishInf
     MoreItem = List(frame_, "MoreItem",
                     {Text("Modyfikacja oprogramowania:"), Text("      - Grafika:"),
                      Text("      - Funkcje i zasada działania:"), Text("      - Personalizacja:"),
-                     Text("      - Program dedykowany:")},
+                     Text("      - Program dedykowany:"), Text("Dziennik audytu")},
                     8, 11, 217);
     connect(MoreItem, &QComboBox::currentIndexChanged, this, [this] { MoreItemChange(); });
     MoreMemo = Make<QPlainTextEdit>(frame_, "MoreMemo", 8, 39, 217, 117);
@@ -82,7 +138,8 @@ void MorePanel::Finish() {
 }
 
 void MorePanel::MoreItemChange() {
-    MoreMemo->setPlainText(MoreText(std::max(0, MoreItem->currentIndex())));
+    const int item = std::max(0, MoreItem->currentIndex());
+    MoreMemo->setPlainText(item == kAuditItem ? AuditListing() : MoreText(item));
     MoreImage->clear();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The "more" panel (OptionsMorePanel): what the producer offers, and below it the publishing
-// of the measurements to the lab's broker.
+// The "more" panel (OptionsMorePanel): what the producer offers, or the user's audit log with
+// its verdict, and below it the database and the publishing of the measurements to the lab's
+// broker.
 #include <QObject>
 #include <functional>
 

@@ -104,6 +104,11 @@ RecordingPanel::RecordingPanel(QWidget* window, DeviceLink& link, const Measurem
             "Podziel plik lub użyj „Otwórz zapis...”.");
         PaintHealth();
     };
+    recorder.OnSealFailing = [this](const std::string& reason) {
+        recordNotice_ = Text("Nie można zapisać pieczęci zapisu (%1); pomiary są zapisywane dalej.")
+                            .arg(QString::fromStdString(reason));
+        PaintHealth();
+    };
     recorder.OnFileMadeAnew = [this](uint64_t rewritten) {
         recordNotice_ = Text(
                             "Plik zapisu został usunięty w trakcie zapisu: utworzono go "
