@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QValueAxis>
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 #include "bench/bench_timing.h"
 #include "bench/day_recording.h"
 #include "recording/recording_reader.h"
+#include "report/run_report.h"
 #include "trend/span_stats.h"
 #include "trend/trend_store_sink.h"
 #include "view/recording_viewer.h"
@@ -261,6 +263,30 @@ void BM_ViewerFirstPlot(benchmark::State& state) {
     state.counters["x_figures"] = Median(std::move(runs)) / Median(std::move(figures));
 }
 BENCHMARK(BM_ViewerFirstPlot)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A day's report, from the file to the PDF (read into the store on every core, the chart at
+// print resolution, the figures, every file's SHA-256 and the seal's check), against the
+// day's figures alone read in turn with it (`quorvel-cli stats`).
+void BM_RunReport(benchmark::State& state) {
+    App();
+    RunReportRequest request;
+    request.files = {DayRecording()};  // made before the clock runs
+    request.regional = RegionalSettings::Polish();
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("raport.pdf"));
+    std::vector<double> figures, runs;
+    for (auto _ : state) {
+        figures.push_back(DayFiguresSeconds());
+        QString error;
+        runs.push_back(SecondsOf([&] {
+            if (MakeRunReport(request, pdf, error) != RunReportStatus::Made) {
+                state.SkipWithError(qPrintable(error));
+            }
+        }));
+    }
+    state.counters["x_stats"] = Median(std::move(runs)) / Median(std::move(figures));
+}
+BENCHMARK(BM_RunReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ChartCursor(benchmark::State& state) {
     App();

@@ -12,7 +12,7 @@ packages=(
     qt6-multimedia-dev
     fonts-dejavu-core fonts-liberation2 fonts-wine
     libmosquitto-dev mosquitto mosquitto-clients openssl libssl-dev
-    libcurl4-openssl-dev influxdb curl python3
+    libcurl4-openssl-dev influxdb curl python3 poppler-utils
     "$@"
 )
 

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 order=(platform json regional sync timing link serial settings recording alarm seal record trend publish sim
-       control view app cli manual)
-qt_folders=" view app manual "
+       control view report app cli manual)
+qt_folders=" view report app manual "
 
 declare -A floor
 for i in "${!order[@]}"; do floor[${order[$i]}]=$i; done

@@ -9,7 +9,7 @@
 #   (pictures of the window and of the recording viewer in the end-to-end test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool unzip locales nsis
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool unzip locales nsis poppler-utils
 QUORVEL_QT_MINGW_PREFIX=$(scripts/qt-mingw.sh | tail -1)
 QUORVEL_MOSQUITTO_MINGW_PREFIX=$(scripts/mosquitto-mingw.sh | tail -1)
 QUORVEL_CURL_MINGW_PREFIX=$(scripts/curl-mingw.sh | tail -1)

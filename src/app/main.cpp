@@ -1,15 +1,31 @@
 // quorvel-analog: the program's entry.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 #include "app/exit_signals.h"
 #include "app/intro_window.h"
 #include "app/main_window.h"
 #include "app/qt_translation.h"
 #include "app/recording_opener.h"
+#include "app/report_call.h"
 #include "app/settings_location.h"
 
 int main(int argc, char** argv) {
+    if (quorvel::IsReportCall(argc, argv)) {
+#ifndef _WIN32
+        // No window is shown, and there may be no display at all (a script, a service).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+        // Only what goes wrong with the report is said, not the platform's notices.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) {
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+            }
+        });
+        QApplication app(argc, argv);
+        return quorvel::RunReportCall(QCoreApplication::arguments().mid(2));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Analog"));
     quorvel::InstallQtTranslation(QLocale::system());

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "recording/part_files.h"
+#include "report/run_report.h"
 #include "view/recording_viewer.h"
 
 namespace quorvel {
@@ -49,6 +50,36 @@ QString AskForRecording(QWidget* parent, QString& folder) {
     return path;
 }
 
+namespace {
+
+// The viewer's report of the records from `from` to `to`, to a PDF the user names (beside
+// the recording by default), made while the user waits: the recording is read again.
+void SaveReport(RecordingViewer& viewer, const RegionalSettings& regional,
+                const std::array<QString, 4>& titles, double from, double to) {
+    const std::vector<std::string>& files = viewer.Files();
+    const std::optional<PartName> part = ParsePartName(files.front());
+    const QString suggested = QString::fromStdString(
+        (part ? part->base : SplitRecordingName(files.front()).base) + ".pdf");
+    const QString path = QFileDialog::getSaveFileName(&viewer, QStringLiteral("Raport PDF"),
+                                                      suggested, QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) return;
+    RunReportRequest request;
+    request.files = files;
+    request.span = std::pair{from, to};
+    request.regional = regional;
+    request.titles = titles;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const RunReportStatus status = MakeRunReport(request, path, error);
+    QGuiApplication::restoreOverrideCursor();
+    if (status != RunReportStatus::Made) {
+        QMessageBox::warning(&viewer, QStringLiteral("Raport PDF"),
+                             QStringLiteral("Nie można utworzyć raportu: %1").arg(error));
+    }
+}
+
+}  // namespace
+
 RecordingViewer* OpenRecording(QWidget* parent, const QString& path,
                                const RegionalSettings& regional,
                                const std::array<QString, 4>& titles) {
@@ -71,6 +102,10 @@ RecordingViewer* OpenRecording(QWidget* parent, const QString& path,
         }
     }
     auto* viewer = new RecordingViewer(std::move(files), regional, titles, parent);
+    QObject::connect(viewer, &RecordingViewer::ReportAsked, viewer,
+                     [viewer, regional, titles](double from, double to) {
+                         SaveReport(*viewer, regional, titles, from, to);
+                     });
     PlaceOnScreen(*viewer, parent);
     // On top and with the focus: a double-clicked recording is what the user looks at.
     viewer->show();

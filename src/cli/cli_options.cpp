@@ -118,7 +118,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     };
     std::vector<std::string> alarmTexts;
     for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        const std::string& arg = args[i] == "-o" ? std::string("--output") : args[i];
         const bool isOption = arg.rfind("--", 0) == 0;
         if (isOption && !TakesOption(*command, arg)) return fail("unknown option " + arg);
         if (arg == "--audit") {
@@ -207,6 +207,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 (arg == "--from" ? o.from : o.to) = value;
             } else if (arg == "--alarm") {
                 alarmTexts.push_back(value);
+            } else if (arg == "--output") {
+                o.output = value;
             } else if (arg == "--key") {
                 o.key = value;
             } else if (arg == "--alarm-command") {
@@ -225,7 +227,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             if (equals == std::string::npos || equals == 0)
                 return fail("expected NAME=VALUE: " + arg);
             o.assignments.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
-        } else if (o.command == CliCommand::Stats || o.command == CliCommand::Verify) {
+        } else if (o.command == CliCommand::Stats || o.command == CliCommand::Verify ||
+                   o.command == CliCommand::Report) {
             o.files.push_back(arg);
         } else if (o.command == CliCommand::Action && o.action.empty()) {
             o.action = arg;
@@ -245,7 +248,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     o.alarms = std::move(alarms.rules);
     if (!o.alarmCommand.empty() && o.alarms.empty())
         return fail("--alarm-command goes with --alarm");
-    if ((o.command == CliCommand::Stats || (o.command == CliCommand::Verify && !o.audit)) &&
+    if ((o.command == CliCommand::Stats || o.command == CliCommand::Report ||
+         (o.command == CliCommand::Verify && !o.audit)) &&
         o.files.empty())
         return fail("no FILE to read");
     if (o.audit && !o.files.empty()) return fail("--audit checks the audit log, not a FILE");

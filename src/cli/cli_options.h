@@ -11,7 +11,19 @@
 
 namespace quorvel {
 
-enum class CliCommand { Ports, Monitor, Record, Get, Set, Action, Stats, Verify, Help, Version };
+enum class CliCommand {
+    Ports,
+    Monitor,
+    Record,
+    Get,
+    Set,
+    Action,
+    Stats,
+    Verify,
+    Report,
+    Help,
+    Version
+};
 
 // The command line of quorvel-cli, checked for form; parameter names and values are
 // checked against the parameter table when the command runs.
@@ -32,6 +44,7 @@ struct CliOptions {
     std::vector<std::string> files;  // stats, verify: the files of one recording
     std::string key;                 // verify: the public key the run must be signed by
     bool audit = false;              // verify: the user's audit log instead of a recording
+    std::string output;              // report: the PDF (-o); by default NAME.pdf
     std::string from;                // stats: the span's start and end, as typed
     std::string to;
     std::string publish;                     // monitor, record: the MQTT broker's URL

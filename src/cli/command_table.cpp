@@ -49,14 +49,19 @@ const CliCommandRow kCommands[] = {
      "Prints each channel's figures of a recording (any of its part files); with --alarm,\n"
      "the alarms' episodes instead, as they came or would have come live."},
     {"verify", CliCommand::Verify, VerifyCommand, "--key --audit ",
-     "verify   [--key PUBLIC.pem] FILE...\n"
-     "verify   --audit [--key PUBLIC.pem]\n",
+     "verify   [--key PUBLIC.pem] FILE... | --audit\n",
      "Checks a recording (any of its files) against its seal, NAME.seal: exit 0 when every\n"
      "byte is the one recorded and the run was ended, 7 when only what came after the last\n"
      "checkpoint is not sealed (a crash, a pulled plug), 8 for anything else, said where.\n"
      "--key: the run must be signed by that key; otherwise its fingerprint is printed.\n"
      "--audit: checks the user's audit log (audit.log in the settings folder) instead and\n"
      "prints its entries, one a line: exit 0 when its chain is whole, 8 otherwise."},
+    {"report", CliCommand::Report, ReportCommand, "--from --to --output ",
+     "report   [--from TIME --to TIME] [-o REPORT.pdf] FILE...\n",
+     "Makes a PDF report of a recording or its span: the bench, the chart, each value's\n"
+     "figures (as stats), the alarms and events, the files with their SHA-256 and the\n"
+     "seal's verdict. By default NAME.pdf beside the recording; run by quorvel-analog with\n"
+     "no window (it must lie beside quorvel-cli)."},
 };
 
 }  // namespace

@@ -17,15 +17,6 @@
 namespace quorvel {
 namespace {
 
-std::string PointText(double x, const RecordingSummary& summary, const RegionalSettings& regional) {
-    if (summary.axis == RecordingAxis::RecordNumber) return FormatFixed(x, 0, regional);
-    const LocalDateTime when = FromLocalSeconds(x);
-    const std::string time = summary.milliseconds ? FormatLongTimeWithMilliseconds(when, regional)
-                                                  : FormatLongTime(when, regional);
-    if (summary.axis == RecordingAxis::TimeOfDay) return time;
-    return FormatShortDate(when, regional) + " " + time;
-}
-
 // The figures of the records in [from, to], taken from the viewer's store as the viewer
 // takes them.
 int PrintSpan(const TrendStore& store, const RecordingSummary& s, const SpanTime& from,
@@ -42,17 +33,18 @@ int PrintSpan(const TrendStore& store, const RecordingSummary& s, const SpanTime
     }
     const SpanStats span = StatsOfSpan(store, *start, *end);
     out << "records=" << span.Points() << " skipped=" << s.skipped << '\n';
-    out << "from=" << (span.Points() ? PointText(store.X(span.begin), s, regional) : "")
-        << " to=" << (span.Points() ? PointText(store.X(span.end - 1), s, regional) : "") << '\n';
+    out << "from=" << (span.Points() ? RecordingPointText(store.X(span.begin), s, regional) : "")
+        << " to=" << (span.Points() ? RecordingPointText(store.X(span.end - 1), s, regional) : "")
+        << '\n';
     for (size_t k = 0; k < 4; ++k) {
         const TrendStore::LineStats& c = span.lines[k];
         const int decimals = s.columns[k].decimals;
         out << kChannelKeys[k] << " count=" << c.count;
         if (c.count > 0) {
             out << " min=" << FormatFixed(c.min, decimals, regional)
-                << " min_at=" << PointText(store.X(c.minAt), s, regional)
+                << " min_at=" << RecordingPointText(store.X(c.minAt), s, regional)
                 << " max=" << FormatFixed(c.max, decimals, regional)
-                << " max_at=" << PointText(store.X(c.maxAt), s, regional)
+                << " max_at=" << RecordingPointText(store.X(c.maxAt), s, regional)
                 << " mean=" << FormatFixed(c.mean, 6, regional)
                 << " std=" << FormatFixed(c.StandardDeviation(), 6, regional);
         }
@@ -64,56 +56,7 @@ int PrintSpan(const TrendStore& store, const RecordingSummary& s, const SpanTime
     return kExitOk;
 }
 
-// The first order in which the date is a real day: the one its form says, then the user's.
-std::optional<DateOrder> OrderOf(const DateFields& date, const RegionalSettings& regional) {
-    std::vector<DateOrder> orders;
-    if (date.firstDigits == 4) orders.push_back(DateOrder::YearMonthDay);
-    const size_t month = regional.shortDateFormat.find_first_of("mM");
-    const size_t day = regional.shortDateFormat.find_first_of("dD");
-    orders.push_back(month < day ? DateOrder::MonthDayYear : DateOrder::DayMonthYear);
-    orders.push_back(DateOrder::DayMonthYear);
-    orders.push_back(DateOrder::MonthDayYear);
-    for (DateOrder order : orders) {
-        if (DateFitsOrder(date, order)) return order;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::optional<SpanTime> SpanTime::Parse(const std::string& text) {
-    SpanTime span;
-    const size_t blank = text.find(' ');
-    const std::string timeText = blank == std::string::npos ? text : text.substr(blank + 1);
-    TimeFields time;
-    if (ParseTimeFields(timeText, time)) {
-        span.time = time;
-        if (blank == std::string::npos) return span;
-        DateFields date;
-        if (!ParseDateFields(text.substr(0, blank), date)) return std::nullopt;
-        span.date = date;
-        return span;
-    }
-    char* end = nullptr;
-    span.number = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(span.number)) return std::nullopt;
-    return span;
-}
-
-std::optional<double> SpanTime::Resolve(RecordingAxis axis, double after,
-                                        const RegionalSettings& regional) const {
-    if ((axis == RecordingAxis::RecordNumber) != !time) return std::nullopt;
-    if (!time) return number;
-    const double ofDay = time->seconds + std::max(0, time->millisecond) / 1000.0;
-    if (date) {
-        const std::optional<DateOrder> order = OrderOf(*date, regional);
-        if (!order || axis != RecordingAxis::DateTime) return std::nullopt;
-        return static_cast<double>(DaysOfDate(*date, *order)) * 86400 + ofDay;
-    }
-    double x = std::floor(after / 86400) * 86400 + ofDay;
-    if (x < after) x += 86400;
-    return x;
-}
 
 // Each rule's episodes over the records, as the alarms came or would have come live: one line
 // each, then the rule's total time in alarm.
@@ -139,8 +82,8 @@ int PrintAlarms(const TrendStore& store, const RecordingSummary& s,
     const auto close = [&](size_t r, std::optional<double> end, double last) {
         const Episode& e = *open[r];
         const double lasted = (end ? *end : last) - e.begin;
-        out << "alarm " << rules[r].name << " from=" << PointText(e.begin, s, regional)
-            << " to=" << (end ? PointText(*end, s, regional) : "")
+        out << "alarm " << rules[r].name << " from=" << RecordingPointText(e.begin, s, regional)
+            << " to=" << (end ? RecordingPointText(*end, s, regional) : "")
             << " seconds=" << FormatFixed(lasted, secondDecimals, regional);
         if (!std::isnan(e.extreme)) {
             out << " extreme="
@@ -227,8 +170,8 @@ int RunStats(const std::vector<std::string>& files, const std::string& from, con
     if (span) return PrintSpan(store, result.summary, *spanFrom, *spanTo, out, err, regional);
     const RecordingSummary& s = result.summary;
     out << "records=" << s.records << " skipped=" << s.skipped << '\n';
-    out << "from=" << (s.records ? PointText(s.firstX, s, regional) : "")
-        << " to=" << (s.records ? PointText(s.lastX, s, regional) : "") << '\n';
+    out << "from=" << (s.records ? RecordingPointText(s.firstX, s, regional) : "")
+        << " to=" << (s.records ? RecordingPointText(s.lastX, s, regional) : "") << '\n';
     for (size_t k = 0; k < 4; ++k) {
         const ColumnStats& c = s.columns[k];
         out << kChannelKeys[k] << " count=" << c.count;

@@ -7,26 +7,11 @@
 #include <vector>
 
 #include "alarm/alarm_rule.h"
-#include "recording/record_line.h"
 #include "recording/recording_reader.h"
+#include "recording/span_time.h"
 #include "regional/regional_settings.h"
 
 namespace quorvel {
-
-// A moment of a recording as typed: a time of day ("08:05:59", "08:05:59,250") with or
-// without a date before it in any form the recordings use, or a record's number.
-struct SpanTime {
-    std::optional<DateFields> date;
-    std::optional<TimeFields> time;
-    double number = 0;  // without a time
-
-    static std::optional<SpanTime> Parse(const std::string& text);
-    // Its x in a recording drawn against `axis`: a time without a date is the first such
-    // moment not before `after`; nothing when the recording has no such x (a time in a
-    // recording without times, a number in one with them).
-    std::optional<double> Resolve(RecordingAxis axis, double after,
-                                  const RegionalSettings& regional) const;
-};
 
 // quorvel-cli stats: reads one recording (its part files put in part-number order) and
 // prints its span and the figures of each value column in the user's number form:

@@ -1,9 +1,6 @@
 #include "manual/manual_printer.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,11 +8,11 @@
 #include <vector>
 
 #include "manual/pdf_navigation.h"
+#include "report/pdf_pages.h"
 
 namespace quorvel {
 namespace {
 
-constexpr double kMarginMm = 20;
 constexpr double kPointsPerPixel = 72.0 / 96;  // the PDF is set at the screen's 96 dpi
 
 // Every picture (a line of its own) with its caption below it: "Rys. N." and its text.
@@ -105,15 +102,11 @@ bool PrintManual(QTextDocument& document, const QString& source, const QString& 
     QTextDocument text;
     text.setMarkdown(WithCaptions(source));
     const std::vector<Heading> headings = HeadingsOf(text);
-    // Unshaped, the letters of "fi" stay two glyphs instead of the font's ligature.
-    QFont font = document.defaultFont();
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-    document.setDefaultFont(font);
+    SetUnshapedFont(document);
     document.setHtml(WithFrontMatter(text, version, headings.size()));
 
-    const double margin = kMarginMm / 25.4 * 96;
-    const QSizeF page = QPageSize(QPageSize::A4).sizePixels(96);
-    const QSizeF body(page.width() - 2 * margin, page.height() - 2 * margin);
+    const double margin = PageMargin();
+    const QSizeF body = PageBody();
     document.setPageSize(body);
 
     Structure s = StructureOf(document, headings.size());
@@ -164,37 +157,9 @@ bool PrintManual(QTextDocument& document, const QString& source, const QString& 
     }
 
     LayOut(document);
-    // Every page: its part of the document, and its number below it. The file is complete
-    // once the writer is gone.
-    {
-        QPdfWriter pdf(pdfPath);
-        pdf.setTitle(QStringLiteral("Quorvel Analog PC - instrukcja obsługi"));
-        pdf.setResolution(96);  // screen pixels: the pictures keep the size they were saved in
-        QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
-        layout.setMode(QPageLayout::FullPageMode);
-        pdf.setPageLayout(layout);
-        QPainter painter(&pdf);
-        if (!painter.isActive()) {
-            error = QStringLiteral("cannot write %1").arg(pdfPath);
-            return false;
-        }
-        const int pages = document.pageCount();
-        for (int k = 0; k < pages; ++k) {
-            if (k > 0) pdf.newPage();
-            painter.save();
-            painter.translate(margin, margin - k * body.height());
-            const QRectF clip(0, k * body.height(), body.width(), body.height());
-            painter.setClipRect(clip);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = clip;
-            document.documentLayout()->draw(&painter, context);
-            painter.restore();
-            if (k > 0) {
-                painter.setFont(document.defaultFont());
-                painter.drawText(QRectF(0, page.height() - margin, page.width(), margin / 2),
-                                 Qt::AlignCenter, QString::number(k + 1));
-            }
-        }
+    if (!PrintPages(document, QStringLiteral("Quorvel Analog PC - instrukcja obsługi"), pdfPath,
+                    false, error)) {
+        return false;
     }
 
     // The outline and the contents' links, at the places the layout gave.

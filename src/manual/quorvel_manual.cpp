@@ -28,6 +28,8 @@
 #include "control/alarm_watch.h"
 #include "manual/manual_printer.h"
 #include "record/csv_recorder.h"
+#include "report/pdf_pages.h"
+#include "report/run_report.h"
 #include "seal/seal_verifier.h"
 #include "sim/demo_port.h"
 #include "view/captions.h"
@@ -268,6 +270,13 @@ bool TakeSealPicture(const QString& folder) {
         CsvRecorder recorder(RegionalSettings::Polish(), std::make_unique<OsRecordFile>(),
                              RecordQueue{.waitWhenFull = true});
         recorder.file_name_editChange(path);
+        recorder.ModuleFacts = [] {
+            SealRun module;
+            module.port = "COM3";
+            module.firmware = "SIM1";
+            module.parameters = {{"mode1", "0~10V"}, {"mode2", "4~20mA"}, {"freq", "5"}};
+            return module;
+        };
         recorder.save_buttonClick();
         const double start = LocalSeconds({2026, 12, 14, 9, 0, 0, 0});
         for (int i = 0; i < 3600 * 5; ++i) {
@@ -297,9 +306,18 @@ bool TakeSealPicture(const QString& folder) {
     Settle(100);
     const QImage image =
         viewer.grab().toImage().scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
+    // The first page of the hour's report, as the PDF shows it.
+    RunReportRequest request;
+    request.files = {path};
+    request.regional = RegionalSettings::Polish();
+    for (int k = 0; k < 4; ++k) request.titles[static_cast<size_t>(k)] = ChannelBaseName(k);
+    RunReport report(request);
+    const QImage page =
+        PageImage(report.Document(), 0, 1.0).scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
     RemoveRecording(path);
-    return !viewer.SealText().isEmpty() &&
-           image.save(QDir(folder).filePath(QStringLiteral("pieczec-zapisu.png")));
+    return !viewer.SealText().isEmpty() && report.Status() == RunReportStatus::Made &&
+           image.save(QDir(folder).filePath(QStringLiteral("pieczec-zapisu.png"))) &&
+           page.save(QDir(folder).filePath(QStringLiteral("raport-strona-1.png")));
 }
 
 // The manual's text, its pictures loaded from their folder by name. A printed document is a

@@ -14,6 +14,11 @@ inline std::string Narrow(const std::wstring& text, unsigned codePage = kUtf8Cod
     return Narrow(text.data(), text.size(), codePage);
 }
 
+// One argument as the C runtime of a started program splits its command line back: quoted
+// when it has a blank or a quote (or is empty), its quotes and the backslashes before them
+// escaped.
+std::wstring QuotedArgument(const std::wstring& argument);
+
 // The system's text for a GetLastError code, without the closing full stop and line end.
 std::string SystemErrorText(unsigned long error);
 

@@ -151,10 +151,11 @@ class Verification {
             }
             return true;
         };
+        // Read to the end in any case: the file's whole digest is part of the verdict.
         bool matches = compare();
-        while (matches && in && !(cancel_ && *cancel_)) {
+        while (in && !(cancel_ && *cancel_)) {
             uint64_t room = block.size();
-            if (next < entries.size() && entries[next].bytes > bytes) {
+            if (matches && next < entries.size() && entries[next].bytes > bytes) {
                 room = std::min<uint64_t>(room, entries[next].bytes - bytes);
             }
             in.read(block.data(), static_cast<std::streamsize>(room));
@@ -167,9 +168,10 @@ class Verification {
                 lines += lineStart;
             }
             bytes += got;
-            if (next < entries.size() && entries[next].bytes < bytes) matches = false;
+            if (matches && next < entries.size() && entries[next].bytes < bytes) matches = false;
             if (matches) matches = compare();
         }
+        digests_.push_back({name, HexOf(sha.Digest()), bytes});
         if (!matches || next < entries.size()) {
             const uint64_t from = next == 0 ? 1 : entries[next - 1].lines + 1;
             const uint64_t to = std::max(from, entries[std::min(next, entries.size() - 1)].lines);
@@ -249,6 +251,7 @@ class Verification {
 
     SealVerdict Verdict() {
         SealVerdict verdict;
+        verdict.files = std::move(digests_);
         verdict.fingerprint = KeyFingerprint(run_.key);
         if (!broken_.empty()) {
             verdict.standing = SealVerdict::Standing::Broken;
@@ -289,6 +292,7 @@ class Verification {
     SealedRun run_;
     std::vector<std::string> broken_;
     std::vector<std::string> tails_;
+    std::vector<SealVerdict::FileDigest> digests_;
     std::map<std::string, uint64_t> sealedLines_;
     uint64_t records_ = 0;
     size_t filesChecked_ = 0;

@@ -3,6 +3,7 @@
 // Whether a recording is the one the program wrote: its files checked byte for byte against
 // its seal, the seal's chain and signatures checked line by line.
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ struct SealVerdict {
     // What it found, one finding a line: the verdict's text.
     std::vector<std::string> findings;
     std::string fingerprint;  // of the key that signed the run (the last run's)
+    // Every file the seal names that could be read, as it is now: its SHA-256 and size.
+    struct FileDigest {
+        std::string name;
+        std::string sha256;
+        uint64_t bytes = 0;
+    };
+    std::vector<FileDigest> files;
 };
 
 // The seal of the recording `path` is a file of (NAME.seal for NAME.csv, its parts NAME_0.csv...

@@ -2,7 +2,10 @@
 
 #include <openssl/evp.h>
 
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <vector>
 
 namespace quorvel {
 
@@ -66,6 +69,20 @@ std::string HexOf(const Sha256Digest& digest) {
         hex += kDigits[byte & 15];
     }
     return hex;
+}
+
+std::optional<std::pair<std::string, uint64_t>> FileSha256Hex(const std::string& path) {
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                     std::ios::binary);
+    if (!in) return std::nullopt;
+    Sha256 sha;
+    uint64_t bytes = 0;
+    std::vector<char> block(size_t{1} << 20);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        sha.Add(block.data(), static_cast<size_t>(in.gcount()));
+        bytes += static_cast<uint64_t>(in.gcount());
+    }
+    return std::pair{HexOf(sha.Digest()), bytes};
 }
 
 std::string Sha256Hex(std::string_view bytes) {

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvel {
 
@@ -34,5 +36,7 @@ class Sha256 {
 // Lower-case hexadecimal, as sha256sum prints it.
 std::string HexOf(const Sha256Digest& digest);
 std::string Sha256Hex(std::string_view bytes);
+// The SHA-256 of the file at `path` (UTF-8) and its size; nothing when it cannot be read.
+std::optional<std::pair<std::string, uint64_t>> FileSha256Hex(const std::string& path);
 
 }  // namespace quorvel

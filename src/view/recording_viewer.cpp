@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -46,31 +47,39 @@ QString FilesCountText(size_t count) {
 
 RecordingPlot::RecordingPlot(QWidget* parent) : TrendPlot(QStringLiteral("Cały zapis"), parent) {}
 
-void RecordingPlot::ShowRecording(TrendStore&& store, const std::vector<double>& breaks,
-                                  const RecordingSummary& summary) {
-    store_ = std::move(store);
-    renderer_.ClearBreaks();
-    for (double x : breaks) renderer_.AddBreak(x);
-    renderer_.numberAxis = summary.axis == RecordingAxis::RecordNumber;
-    renderer_.gapSeconds =
-        renderer_.numberAxis ? std::numeric_limits<double>::infinity() : kRecordingGapSeconds;
-    if (summary.axis == RecordingAxis::TimeOfDay) renderer_.bottomFormat = "hh:mm:ss";
-    // The home view: every record, over the range of all the values.
-    double first = summary.firstX, last = summary.lastX;
+TrendViewport::Range FrameRecording(TrendRenderer& renderer, TrendViewport& viewport,
+                                    const TrendStore& store, const std::vector<double>& breaks,
+                                    const RecordingSummary& summary, double first, double last) {
+    renderer.ClearBreaks();
+    for (double x : breaks) renderer.AddBreak(x);
+    renderer.numberAxis = summary.axis == RecordingAxis::RecordNumber;
+    renderer.gapSeconds =
+        renderer.numberAxis ? std::numeric_limits<double>::infinity() : kRecordingGapSeconds;
+    if (summary.axis == RecordingAxis::TimeOfDay) renderer.bottomFormat = "hh:mm:ss";
     if (last - first < TrendViewport::kShortestTime) last = first + TrendViewport::kShortestTime;
+    const auto [begin, end] = PointsOfSpan(store, first, last);
     float low = 0, high = 0;
     double minimum = INFINITY, maximum = -INFINITY;
-    for (int line = 0; line < kLines; ++line) {
-        if (store_.MinMax(line, 0, store_.Size(), low, high)) {
+    for (int line = 0; line < TrendStore::kLines; ++line) {
+        if (store.MinMax(line, begin, end, low, high)) {
             minimum = std::min<double>(minimum, low);
             maximum = std::max<double>(maximum, high);
         }
     }
     if (minimum > maximum) minimum = 0, maximum = 1;
     const double margin = std::max((maximum - minimum) * 0.05, 0.5 * (maximum == minimum));
-    viewport_.SetLiveTime({first, last});
-    viewport_.SetUserValues({minimum - margin, maximum + margin});
-    if (store_.Size() > 0) viewport_.SetHistory(first, last);
+    viewport.SetLiveTime({first, last});
+    viewport.SetUserValues({minimum - margin, maximum + margin});
+    return {first, last};
+}
+
+void RecordingPlot::ShowRecording(TrendStore&& store, const std::vector<double>& breaks,
+                                  const RecordingSummary& summary) {
+    store_ = std::move(store);
+    // The home view: every record, over the range of all the values.
+    const TrendViewport::Range whole = FrameRecording(renderer_, viewport_, store_, breaks, summary,
+                                                      summary.firstX, summary.lastX);
+    if (store_.Size() > 0) viewport_.SetHistory(whole.min, whole.max);
     GoLive();
 }
 
@@ -204,6 +213,11 @@ RecordingViewer::RecordingViewer(std::vector<std::string> files, const RegionalS
     readAgain_->hide();  // when the file changed while it was read
     connect(readAgain_, &QPushButton::clicked, this, [this] { ReadAgain(); });
     statusRow->addWidget(readAgain_);
+    report_ = new QPushButton(QStringLiteral("Raport PDF..."), this);
+    report_->setObjectName(QStringLiteral("ReportButton"));
+    report_->setEnabled(false);  // until there is something to report
+    connect(report_, &QPushButton::clicked, this, [this] { AskForReport(); });
+    statusRow->addWidget(report_);
     layout->addLayout(statusRow);
 
     setWindowTitle(FilesText() + QStringLiteral(" - Quorvel Analog"));
@@ -250,6 +264,24 @@ RecordingViewer::~RecordingViewer() {
     sealCancelled_ = true;
     if (reader_.joinable()) reader_.join();
     if (sealChecker_.joinable()) sealChecker_.join();
+}
+
+void RecordingViewer::AskForReport() {
+    const RecordingSummary& s = result_.summary;
+    const bool whole = plot_->BottomMin() <= s.firstX && plot_->BottomMax() >= s.lastX;
+    if (whole) {
+        emit ReportAsked(s.firstX, s.lastX);
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Raport PDF"),
+                         QStringLiteral("Raport widocznego zakresu czy całego zapisu?"),
+                         QMessageBox::NoButton, this);
+    QPushButton* view = question.addButton(QStringLiteral("Widok"), QMessageBox::AcceptRole);
+    QPushButton* all = question.addButton(QStringLiteral("Cały zapis"), QMessageBox::AcceptRole);
+    question.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    question.exec();
+    if (question.clickedButton() == view) emit ReportAsked(plot_->BottomMin(), plot_->BottomMax());
+    if (question.clickedButton() == all) emit ReportAsked(s.firstX, s.lastX);
 }
 
 QString RecordingViewer::SealText() const {
@@ -427,6 +459,7 @@ void RecordingViewer::ReadingDone(std::shared_ptr<ReadResult> result,
             ShowSummary();
             ShowFigures();
             CheckSeal();
+            report_->setEnabled(true);
             break;
         case ReadResult::Status::CannotOpen:
             status_->setText(

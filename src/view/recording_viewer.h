@@ -28,6 +28,13 @@ namespace quorvel {
 // "2 pliki", "5 plików": a number of files in Polish.
 QString FilesCountText(size_t count);
 
+// A recording's points drawn as the viewer draws them: its breaks, the axis of its kind, the
+// time from `first` to `last` (a second at least, which it returns) over the range of the
+// values there.
+TrendViewport::Range FrameRecording(TrendRenderer& renderer, TrendViewport& viewport,
+                                    const TrendStore& store, const std::vector<double>& breaks,
+                                    const RecordingSummary& summary, double first, double last);
+
 // The plot of a recording: its home view is the whole recording over the range of its
 // values.
 class RecordingPlot : public TrendPlot {
@@ -81,9 +88,14 @@ class RecordingViewer : public QWidget {
     // recording has no seal.
     QString SealText() const;
 
+    const std::vector<std::string>& Files() const { return files_; }
+
   signals:
     // The seal's check ended.
     void SealChecked();
+    // "Raport PDF...": a report of the records from `from` to `to` (the view, or the whole
+    // recording), asked of whoever makes reports.
+    void ReportAsked(double from, double to);
 
     // The read ended: read, failed or cancelled.
     void ReadingEnded();
@@ -113,6 +125,9 @@ class RecordingViewer : public QWidget {
     QLabel* noPlot_ = nullptr;
     QListWidget* events_ = nullptr;
     QPushButton* readAgain_ = nullptr;
+    QPushButton* report_ = nullptr;
+    // The view or the whole recording, as the user chooses when the view is not the whole.
+    void AskForReport();
     // The file changed while it was read: read it again as it is now.
     void ReadAgain();
     QStackedWidget* plotPlace_ = nullptr;

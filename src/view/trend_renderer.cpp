@@ -23,13 +23,26 @@ constexpr int kFar = 1 << 20;  // beyond any plot, small enough for integer arit
 // Sets the pixels of the line (x0, y0)-(x1, y1), both ends included, inside `clip`. The
 // part outside is cut off in floating point first, so a far-away point costs nothing.
 // The pixels of a 32-bit image, reached without the image's per-line checks.
+// A line's point is a square of `weight` pixels (more than one in a picture for print).
 struct Pixels {
-    explicit Pixels(QImage& image)
+    Pixels(QImage& image, int lineWeight)
         : bits(reinterpret_cast<QRgb*>(image.bits())),
-          stride(static_cast<int>(image.bytesPerLine() / sizeof(QRgb))) {}
+          stride(static_cast<int>(image.bytesPerLine() / sizeof(QRgb))),
+          weight(lineWeight) {}
     QRgb& At(int x, int y) const { return bits[static_cast<ptrdiff_t>(y) * stride + x]; }
+    // The point at (x, y), which lies in `clip`.
+    void Set(const QRect& clip, int x, int y, QRgb rgb) const {
+        if (weight == 1) {
+            At(x, y) = rgb;
+            return;
+        }
+        for (int dy = 0; dy < weight && y + dy <= clip.bottom(); ++dy) {
+            for (int dx = 0; dx < weight && x + dx <= clip.right(); ++dx) At(x + dx, y + dy) = rgb;
+        }
+    }
     QRgb* bits;
     int stride;
+    int weight;
 };
 
 void DrawSegment(const Pixels& image, const QRect& clip, int x0, int y0, int x1, int y1, QRgb rgb) {
@@ -64,7 +77,7 @@ void DrawSegment(const Pixels& image, const QRect& clip, int x0, int y0, int x1,
     const int ddy = -std::abs(cy1 - cy0);
     int error = ddx + ddy;
     for (;;) {
-        if (clip.contains(cx0, cy0)) image.At(cx0, cy0) = rgb;
+        if (clip.contains(cx0, cy0)) image.Set(clip, cx0, cy0, rgb);
         if (cx0 == cx1 && cy0 == cy1) break;
         const int e2 = 2 * error;
         if (e2 >= ddy) {
@@ -83,7 +96,7 @@ void DrawSpan(const Pixels& image, const QRect& clip, int x, int y0, int y1, QRg
     if (x < clip.left() || x > clip.right()) return;
     const int from = std::max(std::min(y0, y1), clip.top());
     const int to = std::min(std::max(y0, y1), clip.bottom());
-    for (int y = from; y <= to; ++y) image.At(x, y) = rgb;
+    for (int y = from; y <= to; ++y) image.Set(clip, x, y, rgb);
 }
 
 // Round steps for the axes: 1, 2 or 5 times a power of ten.
@@ -119,8 +132,10 @@ void TrendRenderer::DropBreaksBefore(double x) {
 }
 
 QRect TrendRenderer::PlotRect() const {
-    return QRect(kLeftMargin, kTopMargin, std::max(1, size_.width() - kLeftMargin - kRightMargin),
-                 std::max(1, size_.height() - kTopMargin - kBottomLabels - kLegendHeight));
+    return QRect(
+        kLeftMargin * scale, kTopMargin * scale,
+        std::max(1, size_.width() - (kLeftMargin + kRightMargin) * scale),
+        std::max(1, size_.height() - (kTopMargin + kBottomLabels + kLegendHeight) * scale));
 }
 
 int TrendRenderer::MapX(double x) const {
@@ -160,7 +175,7 @@ void TrendRenderer::DrawLines(QImage& target, bool naive) const {
     const QRect plot = PlotRect();
     const size_t size = store_.Size();
     if (size == 0) return;
-    const Pixels image(target);
+    const Pixels image(target, scale);
     const double xMin = viewport_.Time().min;
     const double xMax = viewport_.Time().max;
     // The visible points, with one neighbour on each side for the lines that leave.
@@ -258,7 +273,7 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
     const QFontMetrics metrics(painter.font());
     // Vertical axis.
     const TrendViewport::Range& values = viewport_.Values();
-    const double yStep = NiceStep(values.Span(), std::max(6, plot.height() / 60));
+    const double yStep = NiceStep(values.Span(), std::max(6, plot.height() / (60 * scale)));
     const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(yStep))), 0, 5);
     for (double v = std::ceil(values.min / yStep) * yStep; v <= values.max + yStep * 1e-9;
          v += yStep) {
@@ -267,13 +282,13 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
         painter.drawLine(plot.left(), y, plot.right(), y);
         painter.setPen(Qt::black);
         const QString text = QString::fromStdString(FormatFixed(v, decimals, regional));
-        painter.drawText(QRect(0, y - 7, kLeftMargin - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
-                         text);
+        painter.drawText(QRect(0, y - 7 * scale, (kLeftMargin - 4) * scale, 14 * scale),
+                         Qt::AlignRight | Qt::AlignVCenter, text);
     }
     // Time axis: labels of two lines, or record numbers.
     const TrendViewport::Range& time = viewport_.Time();
     // A label of two lines takes about 94 pixels: three and a half on the live chart.
-    const double labels = std::max(1.0, plot.width() / 94.0);
+    const double labels = std::max(1.0, plot.width() / (94.0 * scale));
     const double tStep = numberAxis ? NiceStep(time.Span(), static_cast<int>(labels))
                                     : TimeStep(time.Span(), labels);
     for (double t = std::ceil(time.min / tStep) * tStep; t <= time.max; t += tStep) {
@@ -288,8 +303,8 @@ void TrendRenderer::DrawAxes(QPainter& painter) const {
         for (int k = 0; k < lines.size(); ++k) {
             // Centred under its line, but never past the widget's edges: a label at the
             // right end is drawn whole, a little to the left.
-            const int width = std::max(80, metrics.horizontalAdvance(lines[k]) + 2);
-            QRect place(x - width / 2, plot.bottom() + 3 + k * metrics.height(), width,
+            const int width = std::max(80 * scale, metrics.horizontalAdvance(lines[k]) + 2);
+            QRect place(x - width / 2, plot.bottom() + 3 * scale + k * metrics.height(), width,
                         metrics.height());
             if (place.right() >= size_.width()) place.moveRight(size_.width() - 1);
             if (place.left() < 0) place.moveLeft(0);
@@ -314,12 +329,12 @@ QString TrendRenderer::LegendText(int line) const {
 void TrendRenderer::DrawLegend(QPainter& painter) const {
     const QRect plot = PlotRect();
     const QFontMetrics metrics(painter.font());
-    const int top = plot.bottom() + kBottomLabels + 4;
+    const int top = plot.bottom() + (kBottomLabels + 4) * scale;
     int x = plot.left();
     int row = 0;
     for (int line = 0; line < kLines; ++line) {
         const QString text = LegendText(line);
-        const int width = metrics.horizontalAdvance(text) + 14;
+        const int width = metrics.horizontalAdvance(text) + 14 * scale;
         if (x + width > size_.width() && x > plot.left()) {
             x = plot.left();
             ++row;
@@ -327,7 +342,8 @@ void TrendRenderer::DrawLegend(QPainter& painter) const {
         QColor colour = SeriesColor(line);
         if (!active[line]) colour.setAlpha(90);  // a hidden line: its title faded
         painter.setPen(colour);
-        painter.drawText(QPoint(x, top + row * (metrics.height() + 2) + metrics.ascent()), text);
+        painter.drawText(QPoint(x, top + row * (metrics.height() + 2 * scale) + metrics.ascent()),
+                         text);
         x += width;
     }
 }

@@ -57,6 +57,9 @@ class TrendRenderer {
     TimeText clockText;
     // The alarms' limits and spans and the events' flags.
     TrendMarks marks;
+    // Pixels of the image to one of the screen's: a picture for print is drawn at 3, its
+    // margins, labels and lines as on the screen, only finer.
+    int scale = 1;
 
     // Times at which the lines break: a point at such a time is not joined to the next.
     // Kept sorted.

@@ -154,6 +154,16 @@ fi
 window=$(find_window "^Quorvel Analog PC")
 close_program
 
+# The report of a recording from the command line: quorvel-cli.exe has the window's program
+# beside it make the PDF with no window shown.
+polish "$wine" "$folder/quorvel-cli.exe" record --port Symulator --file "Z:$work/r.csv" \
+    --seconds 2 > /dev/null 2>&1
+polish "$wine" "$folder/quorvel-cli.exe" report -o "Z:$work/r.pdf" "Z:$work/r.csv" \
+    > "$work/report.out" 2>&1
+report=$(pdftotext "$work/r.pdf" - 2>/dev/null)
+grep -q "Raport z zapisu pomiarów" <<< "$report" || fail "no report: $(cat "$work/report.out")"
+grep -q "Pieczęć: zapis nienaruszony" <<< "$report" || fail "report's verdict: $report"
+
 echo "records: $records; header: $header; viewer: ${title:-none}"
 if [ "$failures" -ne 0 ]; then
     echo "$failures failures"

@@ -87,7 +87,7 @@ TEST_F(AuditLogTest, OneChainOfEveryEntryAndEachChangeFound) {
 }
 
 TEST_F(AuditLogTest, AnEntryThatCannotBeWrittenIsTold) {
-    fs::create_directories(dir / "quorvel-analog" / "audit.log");  // a folder in its place
+    fs::create_directories(fs::path(AuditLogPath()));  // a folder in its place
     std::vector<std::string> told;
     SetAuditFailureHandler([&](const std::string& error) { told.push_back(error); });
     Audit("recording", {{"state", "started"}});

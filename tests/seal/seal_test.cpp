@@ -51,18 +51,12 @@ void SetUserSettingsFolder(const fs::path& folder) {
 #endif
 }
 
-// 40 records at one a second in parts of ten, r_0.csv to r_3.csv: each part's header is line
-// 1 and its records lines 2 to 11. The disk is looked at after every fifth record, so each part
-// has a checkpoint at its line 6 and at its line 11, then its close; the run is ended.
-void RecordRun(const fs::path& folder, float first) {
-    fs::create_directories(folder);
-    CsvRecorder recorder(RegionalSettings::Polish());
-    recorder.Options().cutFile = true;
-    recorder.file_cntChange(0);
-    recorder.file_name_editChange((folder / "r.csv").string());
+// `count` records at one a second from 09:00:00, the disk looked at after every fifth as the
+// once-a-second tick does; then the recording switched off.
+void RecordAndEnd(CsvRecorder& recorder, int count, float first) {
     recorder.save_buttonClick();
     MeasurementSet m{0.0f, 12.0f, 13.25f, -10.75f, 0, 0, {}};
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         m.Time = {2026, 12, 14, 9, 0, i, 0};
         m.Ch1 = first + static_cast<float>(i);
         recorder.RecordMeasurement(m);
@@ -73,6 +67,18 @@ void RecordRun(const fs::path& folder, float first) {
     }
     recorder.save_buttonClick();
     ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
+}
+
+// 40 records in parts of ten, r_0.csv to r_3.csv: each part's header is line 1 and its records
+// lines 2 to 11, with a checkpoint at its line 6 and at its line 11, then its close; the run
+// is ended.
+void RecordRun(const fs::path& folder, float first) {
+    fs::create_directories(folder);
+    CsvRecorder recorder(RegionalSettings::Polish());
+    recorder.Options().cutFile = true;
+    recorder.file_cntChange(0);
+    recorder.file_name_editChange((folder / "r.csv").string());
+    RecordAndEnd(recorder, 40, first);
 }
 
 class SealTest : public ::testing::Test {
@@ -242,18 +248,7 @@ TEST_F(SealTest, ASealThatCannotBeWrittenIsSaidAndLosesNoRecord) {
     std::vector<std::string> told;
     recorder.OnSealFailing = [&](const std::string& reason) { told.push_back(reason); };
     recorder.file_name_editChange((folder / "r.csv").string());
-    recorder.save_buttonClick();
-    MeasurementSet m{1.0f, 2.0f, 3.0f, 4.0f, 0, 0, {2026, 12, 14, 9, 0, 0, 0}};
-    for (int i = 0; i < 20; ++i) {
-        m.Time.second = i;
-        recorder.RecordMeasurement(m);
-        if (i % 5 == 4) {
-            recorder.FlushTick();
-            ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
-        }
-    }
-    recorder.save_buttonClick();
-    ASSERT_TRUE(recorder.WaitForWriter(std::chrono::seconds(10)));
+    RecordAndEnd(recorder, 20, 1.0f);
     EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
     EXPECT_EQ(recorder.LostRecords(), 0u);
     const std::string records = ReadFile(folder / "r.csv");

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
@@ -228,6 +229,13 @@ TEST(RecordingViewer, TheSealsVerdictAsABadge) {
 
     Viewer unsealed(TwoMinutes());
     EXPECT_EQ(unsealed.window->SealText(), QString());
+    // "Raport PDF...", the whole recording in view: its report asked for at once.
+    std::vector<std::pair<double, double>> asked;
+    QObject::connect(unsealed.window, &RecordingViewer::ReportAsked,
+                     [&](double from, double to) { asked.emplace_back(from, to); });
+    unsealed.window->findChild<QPushButton*>(QStringLiteral("ReportButton"))->click();
+    const RecordingSummary& s = unsealed.window->Result().summary;
+    EXPECT_EQ(asked, (std::vector<std::pair<double, double>>{{s.firstX, s.lastX}}));
 }
 
 TEST(RecordingViewer, SaysWhatAFileOfAnotherFormatIs) {
