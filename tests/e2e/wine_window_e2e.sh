@@ -162,7 +162,9 @@ polish "$wine" "$folder/quorvel-cli.exe" report -o "Z:$work/r.pdf" "Z:$work/r.cs
     > "$work/report.out" 2>&1
 report=$(pdftotext "$work/r.pdf" - 2>/dev/null)
 grep -q "Raport z zapisu pomiarów" <<< "$report" || fail "no report: $(cat "$work/report.out")"
-grep -q "Pieczęć: zapis nienaruszony" <<< "$report" || fail "report's verdict: $report"
+# The verdict as verify says it (the bold caption beside it is split by the text extraction of
+# Windows' fonts).
+grep -q "^intact: " <<< "$report" || fail "report's verdict: $report"
 
 echo "records: $records; header: $header; viewer: ${title:-none}"
 if [ "$failures" -ne 0 ]; then
