@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-order=(platform json regional sync timing link serial settings recording alarm seal record trend publish sim
+order=(platform json regional sync timing link serial settings recording alarm seal record trend publish board sim
        control view report app cli manual)
 qt_folders=" view report app manual "
 

@@ -64,7 +64,7 @@ TFMain::TFMain(const RegionalSettings& regional, std::string settingsPath,
         this, *link_,
         [this] {
             return BenchInfo(connection_->LastPort(), connection_->Firmware(), params_.Names(),
-                             params_.Units(), link_->measurements);
+                             params_.Units(), link_->measurements, view_->Decimals());
         },
         errorBox_);
     const struct {

@@ -230,6 +230,11 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         } else if (o.command == CliCommand::Stats || o.command == CliCommand::Verify ||
                    o.command == CliCommand::Report) {
             o.files.push_back(arg);
+        } else if (o.command == CliCommand::Board && o.board.empty()) {
+            std::string error;
+            if (!ParsePublishUrl(arg, error))
+                return fail("bad URL " + UrlWithoutPassword(arg) + ": " + error);
+            o.board = arg;
         } else if (o.command == CliCommand::Action && o.action.empty()) {
             o.action = arg;
         } else {
@@ -265,6 +270,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     if (o.command == CliCommand::Get && o.names.empty()) return fail("no NAME to get");
     if (o.command == CliCommand::Set && o.assignments.empty()) return fail("no NAME=VALUE to set");
     if (o.command == CliCommand::Action && o.action.empty()) return fail("no action");
+    if (o.command == CliCommand::Board && o.board.empty()) return fail("no broker URL");
     parse.options = o;
     return parse;
 }

@@ -21,6 +21,7 @@ enum class CliCommand {
     Stats,
     Verify,
     Report,
+    Board,
     Help,
     Version
 };
@@ -45,6 +46,7 @@ struct CliOptions {
     std::string key;                 // verify: the public key the run must be signed by
     bool audit = false;              // verify: the user's audit log instead of a recording
     std::string output;              // report: the PDF (-o); by default NAME.pdf
+    std::string board;               // board: the broker's URL and the benches' prefix
     std::string from;                // stats: the span's start and end, as typed
     std::string to;
     std::string publish;                     // monitor, record: the MQTT broker's URL

@@ -14,6 +14,13 @@
 
 namespace quorvel {
 
+std::chrono::steady_clock::time_point DeadlineAfter(std::optional<double> seconds) {
+    using SteadyClock = std::chrono::steady_clock;
+    if (!seconds) return SteadyClock::time_point::max();
+    return SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                    std::chrono::duration<double>(*seconds));
+}
+
 std::string DevicePath(const std::string& port) {
 #ifdef _WIN32
     return port;
@@ -151,7 +158,8 @@ void CliSession::TellPublishing() {
                      portName_,
                      answers_[pcFirmware],
                      {"Wejście 1", "Wejście 2", "Funkcja 1", "Funkcja 2"},
-                     {InputUnit(m.Ch1Mode), InputUnit(m.Ch2Mode), "", ""}};
+                     {InputUnit(m.Ch1Mode), InputUnit(m.Ch2Mode), "", ""},
+                     {decimals_, decimals_, decimals_, decimals_}};
     link_->publishing->SetInfo(info);
     for (const PublishNotice& notice : link_->publishing->Publisher().TakeNotices()) {
         err << "quorvel-cli: mqtt: " << notice.text << '\n';

@@ -31,6 +31,9 @@ std::string DevicePath(const std::string& port);
 std::string ReadoutLine(Readouts& readouts, const MeasurementSet& m, int decimals,
                         const RegionalSettings& regional);
 
+// The end of a command given --seconds (none without), on the clock Serve keeps.
+std::chrono::steady_clock::time_point DeadlineAfter(std::optional<double> seconds);
+
 // Every command that opens a port connects exactly as the window does and ends with the line
 // "rx=<RxFrames> tx=<TxFrames> err=<ErrorFrames>", with " pub=<published> dropped=<dropped>"
 // when it published the measurements.

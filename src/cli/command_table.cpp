@@ -56,6 +56,12 @@ const CliCommandRow kCommands[] = {
      "--key: the run must be signed by that key; otherwise its fingerprint is printed.\n"
      "--audit: checks the user's audit log (audit.log in the settings folder) instead and\n"
      "prints its entries, one a line: exit 0 when its chain is whole, 8 otherwise."},
+    {"board", CliCommand::Board, BoardCommand, "--seconds ",
+     "board    [--seconds S] mqtt://BROKER/PREFIX\n",
+     "Shows every bench publishing under PREFIX: its values (none after 2 s without one),\n"
+     "online or offline since when, the age of its last measurement and its alarms; a table\n"
+     "refreshed once a second on a terminal, otherwise a line a bench each second and a line\n"
+     "for the broker (broker=online, or broker=MQTT: brak (why))."},
     {"report", CliCommand::Report, ReportCommand, "--from --to --output ",
      "report   [--from TIME --to TIME] [-o REPORT.pdf] FILE...\n",
      "Makes a PDF report of a recording or its span: the bench, the chart, each value's\n"

@@ -16,5 +16,6 @@ int ActionCommand(CliSession& s, const CliOptions& o);   // module_commands.cpp
 int StatsCommand(CliSession& s, const CliOptions& o);    // stats_command.cpp
 int VerifyCommand(CliSession& s, const CliOptions& o);   // verify_command.cpp
 int ReportCommand(CliSession& s, const CliOptions& o);   // report_command.cpp
+int BoardCommand(CliSession& s, const CliOptions& o);    // board_command.cpp
 
 }  // namespace quorvel

@@ -7,6 +7,9 @@
 
 namespace quorvel {
 
+// Whether the program's standard output is a terminal (not a pipe or a file).
+bool OutputIsTerminal();
+
 // The folder of the running program itself (UTF-8), without a separator at its end.
 std::string OwnProgramFolder();
 

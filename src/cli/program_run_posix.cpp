@@ -12,6 +12,10 @@ extern char** environ;
 
 namespace quorvel {
 
+bool OutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 std::string OwnProgramFolder() {
     char path[PATH_MAX] = {};
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -1,9 +1,16 @@
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "cli/program_run.h"
 #include "platform/utf16_win.h"
 
 namespace quorvel {
+
+bool OutputIsTerminal() {
+    return _isatty(_fileno(stdout)) != 0;
+}
 
 std::string OwnProgramFolder() {
     wchar_t path[MAX_PATH] = {};

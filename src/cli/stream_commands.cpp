@@ -7,17 +7,6 @@
 #include "timing/hi_res_timer.h"
 
 namespace quorvel {
-namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-SteadyClock::time_point DeadlineAfter(std::optional<double> seconds) {
-    if (!seconds) return SteadyClock::time_point::max();
-    return SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                    std::chrono::duration<double>(*seconds));
-}
-
-}  // namespace
 
 int MonitorCommand(CliSession& s, const CliOptions& o) {
     if (!s.StartPublishing(o)) return kExitUsage;

@@ -97,7 +97,8 @@ std::string InfoJson(const PublishInfo& info) {
         if (k > 0) channels += ",";
         channels += "\"" + std::string(kChannelKeys[k]) +
                     "\":{\"name\":" + JsonString(info.names[k]) +
-                    ",\"unit\":" + JsonString(info.units[k]) + "}";
+                    ",\"unit\":" + JsonString(info.units[k]) +
+                    ",\"decimals\":" + std::to_string(info.decimals[k]) + "}";
     }
     return "{\"program\":\"Quorvel Analog PC\",\"version\":" + JsonString(info.version) +
            ",\"port\":" + JsonString(info.port) + ",\"firmware\":" + JsonString(info.firmware) +

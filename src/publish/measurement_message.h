@@ -51,6 +51,7 @@ struct PublishInfo {
     std::string firmware;
     std::array<std::string, 4> names;  // in1, in2, fx1, fx2
     std::array<std::string, 4> units;
+    std::array<int, 4> decimals{2, 2, 2, 2};  // as the bench's readouts show them
 };
 std::string InfoJson(const PublishInfo& info);
 // An input's mode by its name: "0~10V", "0~20mA", "4~20mA", "POTI", or "mode N".

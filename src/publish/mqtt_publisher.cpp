@@ -35,7 +35,9 @@ const char* NullIfEmpty(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
-std::string Problem(int rc) {
+}  // namespace
+
+std::string MqttProblem(int rc) {
     if (rc == MOSQ_ERR_ERRNO) {
 #ifdef _WIN32
         // On Windows libmosquitto leaves a Winsock error (from 10000 on) in errno, which
@@ -46,8 +48,6 @@ std::string Problem(int rc) {
     }
     return mosquitto_strerror(rc);
 }
-
-}  // namespace
 
 MqttPublisher::MqttPublisher(Options options) : options_(std::move(options)) {
     static const int initialised = mosquitto_lib_init();
@@ -240,7 +240,7 @@ bool MqttPublisher::ConnectOnce() {
 
 void MqttPublisher::TellNotReached(int rc) {
     const int systemError = rc == MOSQ_ERR_ERRNO ? errno : 0;
-    std::string reason = Problem(rc);
+    std::string reason = MqttProblem(rc);
     // The library's result says only that TLS failed or that an argument was wrong; what
     // failed (a certificate that does not verify, an authority file that cannot be read) it
     // has logged, or its call told.

@@ -20,6 +20,9 @@ struct mosquitto;
 
 namespace quorvel {
 
+// The text of a libmosquitto result, the system's own for a system error.
+std::string MqttProblem(int rc);
+
 // Publishes to an MQTT broker (libmosquitto) from a thread of its own, so that the link to
 // the module, the display and the recording never wait for the network:
 //   PREFIX/measurement  QoS 1, one message per measurement, in order;

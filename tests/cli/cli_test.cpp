@@ -1284,6 +1284,75 @@ TEST_F(CliTest, ABrokerThatCannotBeReachedKeepsTheRecordingGoing) {
               kExitUsage);
 }
 
+// The lab board over three benches publishing to a real broker: each with its values, an
+// alarm in its line, a bench killed offline through its last will, a bench stopped without a
+// word shown with no numbers, and the broker stopped and started again said and got over.
+TEST_F(CliTest, TheBoardOfThreeBenches) {
+    TestBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Log();
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.Port()) + "/lab";
+    std::vector<pid_t> benches;
+    std::vector<int> inputs(3, -1);
+    for (int b = 0; b < 3; ++b) {
+        std::vector<std::string> args{"--file", Path("b" + std::to_string(b + 1) + ".csv"),
+                                      "--publish", url + "/b" + std::to_string(b + 1)};
+        if (b == 0) args.insert(args.end(), {"--alarm", "zawsze:in1>-1000"});
+        benches.push_back(RecordWithInput(args, inputs[static_cast<size_t>(b)]));
+        ASSERT_GT(benches.back(), 0);
+    }
+    std::thread board([&] { cli.Run({"board", url, "--seconds", "16"}); });
+    std::this_thread::sleep_for(4s);
+    kill(benches[1], SIGKILL);  // b2: its last will comes at once
+    waitpid(benches[1], nullptr, 0);
+    kill(benches[2], SIGSTOP);  // b3: silent, still connected
+    std::this_thread::sleep_for(4s);
+    broker.Stop();
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(broker.Start()) << broker.Log();
+    board.join();
+    kill(benches[2], SIGKILL);
+    for (const pid_t bench : {benches[0], benches[2]}) {
+        kill(bench, SIGKILL);
+        waitpid(bench, nullptr, 0);
+    }
+    for (const int input : inputs) close(input);
+
+    // The board's seconds, each its lines of benches and then its broker's line.
+    std::vector<std::vector<std::string>> ticks(1);
+    std::istringstream lines(cli.out);
+    for (std::string line; std::getline(lines, line);) {
+        ticks.back().push_back(line);
+        if (line.rfind("broker=", 0) == 0) ticks.emplace_back();
+    }
+    ticks.pop_back();
+    ASSERT_GE(ticks.size(), 12u) << cli.out;
+    const auto seen = [&](size_t from, const std::regex& pattern) {
+        for (size_t t = from; t < ticks.size(); ++t) {
+            for (const std::string& line : ticks[t]) {
+                if (std::regex_search(line, pattern)) return t;
+            }
+        }
+        return ticks.size();
+    };
+    const std::string values = "in1=-?[0-9]+,[0-9]{2} in2=-?[0-9]+,[0-9]{2} fx1=";
+    const size_t all = seen(0, std::regex("^b3 " + values));
+    EXPECT_LT(all, ticks.size()) << cli.out;
+    EXPECT_LT(seen(0, std::regex("^b1 " + values + ".* state=online .*alarm=zawsze: in1>-1000")),
+              ticks.size())
+        << cli.out;
+    EXPECT_LT(seen(all, std::regex("^b2 in1= in2= fx1= fx2= state=offline since [0-9:]{8} ")),
+              ticks.size())
+        << cli.out;
+    EXPECT_LT(seen(all, std::regex("^b3 in1= in2= fx1= fx2= state=online age=[2-9],")),
+              ticks.size())
+        << cli.out;
+    const size_t away = seen(all, std::regex("^broker=MQTT: brak \\(.+\\)$"));
+    EXPECT_LT(away, ticks.size()) << cli.out;
+    const size_t back = seen(away, std::regex("^broker=online$"));
+    EXPECT_LT(back, ticks.size()) << cli.out;
+    EXPECT_LT(seen(back, std::regex("^b1 " + values)), ticks.size()) << cli.out;
+}
+
 // The program killed: the broker tells the subscribers "offline", the last will.
 TEST_F(CliTest, TheLastWillWhenThePublisherIsKilled) {
     TestBroker broker;

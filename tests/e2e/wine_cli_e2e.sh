@@ -256,8 +256,20 @@ stop_module
     fail "TLS without the authority: $out $(cat "$work/err")"
 grep -q "mqtt: cannot reach mqtts://localhost:$tls_port/lab/tls: .*certificate verify failed" "$work/err" ||
     fail "TLS refusal not said: $(cat "$work/err")"
-kill "$broker_pid" 2>/dev/null
 echo "publish: 50 measurements through TLS; an unknown authority refused"
+
+# The lab board under Wine: a Linux bench publishing to the same broker, on the board with its
+# values; and a line for the broker.
+"$linux_cli" record --port Symulator --file "$work/lb.csv" --seconds 8 \
+    --publish "mqtt://127.0.0.1:$broker_port/lab/linux" > /dev/null 2>&1 &
+bench_pid=$!
+sleep 2
+out=$(cli board "mqtt://127.0.0.1:$broker_port/lab" --seconds 3)
+grep -qE '^linux in1=[0-9]+\.[0-9]{2} in2=.* state=online age=' <<< "$out" || fail "board: $out"
+grep -qx 'broker=online' <<< "$out" || fail "board's broker: $out"
+wait "$bench_pid"
+kill "$broker_pid" 2>/dev/null
+echo "board: a Linux bench on the board under Wine"
 
 # Written to the Linux InfluxDB server (Debian's influxd on free loopback ports).
 start_influxd "$work/influx" || fail "influxd did not start"

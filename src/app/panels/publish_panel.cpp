@@ -64,8 +64,9 @@ QString NotReachedReason(const PublishNotice& n) {
 
 PublishInfo BenchInfo(const std::string& port, const QString& firmware,
                       const std::array<QString, 4>& names, const std::array<std::string, 4>& units,
-                      const MeasurementSet& m) {
+                      const MeasurementSet& m, int decimals) {
     PublishInfo info;
+    info.decimals.fill(decimals);
     info.version = QStringLiteral("%1.%2.%3.%4")
                        .arg(kVersionMajor)
                        .arg(kVersionMinor)

@@ -20,10 +20,10 @@ namespace quorvel {
 
 // What the broker's subscribers are told of this bench: the program's version, the port, the
 // module's firmware, each channel's name (its base name when it has none) and unit (an
-// input's own when none is given).
+// input's own when none is given), and the readouts' decimals.
 PublishInfo BenchInfo(const std::string& port, const QString& firmware,
                       const std::array<QString, 4>& names, const std::array<std::string, 4>& units,
-                      const MeasurementSet& m);
+                      const MeasurementSet& m, int decimals);
 
 // What the publisher told, and a URL that could not be read, in the window's Polish.
 QString PublishNoticeText(const PublishNotice& notice);
