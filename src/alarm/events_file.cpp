@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/utf8_path.h"
 #include "recording/mapped_file.h"
 #include "recording/part_files.h"
 #include "regional/text_encoding.h"
@@ -65,8 +66,7 @@ std::optional<EventKind> EventKindOf(std::string_view token) {
 EventsFile ReadEventsFile(const std::string& path, const RecordingSummary& recording) {
     EventsFile file;
     std::error_code missing;
-    if (!std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                 missing)) {
+    if (!std::filesystem::exists(Utf8Path(path), missing)) {
         return file;  // a recording made without events, or before there were any
     }
     file.found = true;

@@ -25,7 +25,6 @@ std::optional<double> NumberOf(const JsonObject& object, std::string_view name) 
 
 void BenchBoard::Take(std::string_view topic, std::string_view payload, double now,
                       const std::string& clock, bool retained) {
-    ++taken_;
     // PREFIX/BENCH/what: the bench is the level right under the prefix.
     if (topic.size() <= prefix_.size() + 1 || topic.substr(0, prefix_.size()) != prefix_ ||
         topic[prefix_.size()] != '/') {

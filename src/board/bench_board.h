@@ -45,8 +45,7 @@ class BenchBoard {
               const std::string& clock, bool retained = false);
     // Every bench, sorted by name, as at `now`.
     std::vector<BenchTileView> View(double now) const;
-    // Messages taken, and those it could not read.
-    uint64_t Taken() const { return taken_; }
+    // Messages it could not read.
     uint64_t Unreadable() const { return unreadable_; }
 
   private:
@@ -67,7 +66,6 @@ class BenchBoard {
     RegionalSettings regional_;
     std::string prefix_;
     std::map<std::string, Bench, std::less<>> benches_;
-    uint64_t taken_ = 0;
     uint64_t unreadable_ = 0;
 };
 

@@ -136,9 +136,4 @@ std::string BoardSubscriber::BrokerProblem() const {
     return problem_;
 }
 
-uint64_t BoardSubscriber::Taken() const {
-    std::lock_guard lock(mutex_);
-    return board_.Taken();
-}
-
 }  // namespace quorvel

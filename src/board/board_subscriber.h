@@ -38,8 +38,6 @@ class BoardSubscriber {
     std::vector<BenchTileView> View(double now) const;
     // Empty while subscribed; otherwise why not ("connection refused", "not connected yet").
     std::string BrokerProblem() const;
-    // Messages taken so far.
-    uint64_t Taken() const;
 
   private:
     void Run();

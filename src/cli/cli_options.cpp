@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <string_view>
@@ -55,17 +56,14 @@ bool ReadNumber(const std::string& text, Number& value) {
 }
 
 bool ReadColumns(const std::string& list, RecorderOptions& options) {
-    const std::map<std::string, bool RecorderOptions::*> columns = {
-        {"date", &RecorderOptions::saveDate},   {"time", &RecorderOptions::saveTime},
-        {"counter", &RecorderOptions::saveCnt}, {"in1", &RecorderOptions::saveAdc1},
-        {"in2", &RecorderOptions::saveAdc2},    {"fx1", &RecorderOptions::saveMath1},
-        {"fx2", &RecorderOptions::saveMath2}};
-    for (const auto& [name, member] : columns) options.*member = false;
+    for (const auto& [name, member] : kRecorderColumns) options.*member = false;
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = std::min(list.find(',', start), list.size());
-        const auto column = columns.find(list.substr(start, comma - start));
-        if (column == columns.end()) return false;
+        const std::string name = list.substr(start, comma - start);
+        const auto column = std::find_if(kRecorderColumns.begin(), kRecorderColumns.end(),
+                                         [&](const auto& c) { return name == c.first; });
+        if (column == kRecorderColumns.end()) return false;
         options.*(column->second) = true;
         start = comma + 1;
     }

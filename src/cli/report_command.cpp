@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/program_run.h"
+#include "platform/utf8_path.h"
 #include "recording/part_files.h"
 
 namespace quorvel {
@@ -22,8 +23,7 @@ std::string WindowProgram() {
     for (const std::string& candidate :
          {folder + "/" + kWindowProgram, folder + "/../app/" + kWindowProgram}) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(
-                std::filesystem::path(std::u8string(candidate.begin(), candidate.end())), error)) {
+        if (std::filesystem::is_regular_file(Utf8Path(candidate), error)) {
             return candidate;
         }
     }

@@ -264,12 +264,8 @@ void CsvRecorder::StartSeal() {
     run.host = HostName();
     const auto on = [](bool value) { return std::string(value ? "yes" : "no"); };
     std::string columns;
-    const bool saved[7] = {options_.saveDate, options_.saveTime, options_.saveCnt,
-                           options_.saveAdc1, options_.saveAdc2, options_.saveMath1,
-                           options_.saveMath2};
-    const char* const names[7] = {"date", "time", "counter", "in1", "in2", "fx1", "fx2"};
-    for (int i = 0; i < 7; ++i) {
-        if (saved[i]) columns += (columns.empty() ? "" : ",") + std::string(names[i]);
+    for (const auto& [name, saved] : kRecorderColumns) {
+        if (options_.*saved) columns += (columns.empty() ? "" : ",") + std::string(name);
     }
     run.options = {{"file", fileName_},
                    {"columns", columns},

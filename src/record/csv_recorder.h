@@ -35,6 +35,17 @@ struct RecorderOptions {
     bool saveMsec = false;  // GODZINA with milliseconds
 };
 
+// The seven columns by the names the command line and the seal give them, in file order.
+inline constexpr std::array<std::pair<const char*, bool RecorderOptions::*>, 7> kRecorderColumns{{
+    {"date", &RecorderOptions::saveDate},
+    {"time", &RecorderOptions::saveTime},
+    {"counter", &RecorderOptions::saveCnt},
+    {"in1", &RecorderOptions::saveAdc1},
+    {"in2", &RecorderOptions::saveAdc2},
+    {"fx1", &RecorderOptions::saveMath1},
+    {"fx2", &RecorderOptions::saveMath2},
+}};
+
 // A record line as the recorder writes it, into `line`: the switched-on columns of the record
 // at `when`, with CR LF. Returns how many columns were filled (a column that cannot be written
 // as single bytes holds "---" and does not count).

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/utf8_path.h"
 #include "seal/sha256.h"
 
 namespace quorvel {
@@ -171,7 +172,7 @@ class FileSide {
     // its bytes hashed, as the seal speaks of the whole file. A device (/dev/full, a pipe)
     // holds none that anyone reads back, and may read without end.
     static uint64_t LinesIn(const std::string& name, Sha256* sha, uint64_t& bytes) {
-        const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+        const std::filesystem::path path = Utf8Path(name);
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) return 0;
         std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/utf8_path.h"
 #include "seal/seal_file.h"
 
 namespace quorvel {
@@ -11,8 +12,7 @@ namespace {
 
 // The last line of a seal already there, with its line end; empty when there is none.
 std::string LastLineOfFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                     std::ios::binary | std::ios::ate);
+    std::ifstream in(Utf8Path(path), std::ios::binary | std::ios::ate);
     if (!in) return {};
     const std::streamoff size = in.tellg();
     // A line of ours is far shorter than this, but a module's facts may make it long.

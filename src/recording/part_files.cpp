@@ -4,15 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/utf8_path.h"
 #include "regional/text_encoding.h"
 
 namespace quorvel {
 namespace {
-
-// Paths are UTF-8 inside the program, whatever the system's code page.
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string Utf8Of(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
@@ -53,7 +49,7 @@ std::vector<std::string> RecordingParts(const std::string& path) {
     std::vector<std::pair<uint64_t, std::string>> parts;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(
-             folder.empty() ? std::filesystem::path(".") : PathOf(folder), error)) {
+             folder.empty() ? std::filesystem::path(".") : Utf8Path(folder), error)) {
         const std::string name = Utf8Of(entry.path().filename());
         const std::optional<PartName> other = ParsePartName(name);
         std::error_code ignored;

@@ -13,6 +13,7 @@
 
 #include "alarm/events_file.h"
 #include "json/json_text.h"
+#include "platform/utf8_path.h"
 #include "recording/part_files.h"
 #include "recording/recording_reader.h"
 #include "recording/span_time.h"
@@ -71,8 +72,7 @@ std::vector<std::pair<std::string, std::string>> PairsOf(const JsonObject& objec
 // The bench as the seal tells it: the run's first line, the module as its last "module" line
 // left it.
 QString BenchTable(const std::string& sealPath) {
-    std::ifstream in(std::filesystem::path(std::u8string(sealPath.begin(), sealPath.end())),
-                     std::ios::binary);
+    std::ifstream in(Utf8Path(sealPath), std::ios::binary);
     std::map<std::string, std::string> facts;
     std::vector<std::pair<std::string, std::string>> parameters;
     bool run = false;

@@ -10,6 +10,7 @@
 
 #include "json/json_text.h"
 #include "platform/machine_identity.h"
+#include "platform/utf8_path.h"
 #include "seal/chain_reader.h"
 #include "seal/seal_file.h"
 #include "seal/seal_key.h"
@@ -48,8 +49,7 @@ bool WriteAudit(std::string_view type, const AuditFields& fields, std::string& e
     std::lock_guard lock(AuditMutex());
     const std::string folder = UserSettingsFolder();
     std::error_code made;
-    std::filesystem::create_directories(
-        std::filesystem::path(std::u8string(folder.begin(), folder.end())), made);
+    std::filesystem::create_directories(Utf8Path(folder), made);
     const std::shared_ptr<const SealKey> key = KeyOf(folder, error);
     if (!key) return false;
     std::string members = std::string("\"type\":") + JsonString(type) + ",\"time\":\"" +
@@ -94,8 +94,7 @@ void SetAuditFailureHandler(std::function<void(const std::string& error)> tell) 
 AuditLog ReadAuditLog(const std::string& path, const std::optional<std::string>& requiredKey) {
     AuditLog log;
     SealVerdict& verdict = log.verdict;
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                     std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     if (text.empty()) {
         verdict.findings.push_back(std::string(kAuditLogFile) + ": " +
@@ -104,10 +103,9 @@ AuditLog ReadAuditLog(const std::string& path, const std::optional<std::string>&
     }
     std::vector<std::string> findings;
     ChainReader chain(kAuditLogFile, requiredKey, findings);
-    chain.ReadAll(text, [&](size_t number, const std::optional<JsonObject>& object) {
+    chain.ReadAll(text, [&](size_t, const std::optional<JsonObject>& object) {
         if (!object) return;
         AuditEntry entry;
-        entry.line = number;
         entry.time = JsonStringMember(*object, "time").value_or("?");
         entry.user = JsonStringMember(*object, "user").value_or("?");
         entry.type = JsonStringMember(*object, "type").value_or("?");

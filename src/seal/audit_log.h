@@ -39,7 +39,6 @@ void Audit(std::string_view type, const AuditFields& fields);
 void SetAuditFailureHandler(std::function<void(const std::string& error)> tell);
 
 struct AuditEntry {
-    size_t line = 0;
     std::string time;  // UTC, as written
     std::string user;
     std::string type;

@@ -10,15 +10,12 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/utf8_path.h"
 #include "seal/seal_file.h"
 #include "seal/sha256.h"
 
 namespace quorvel {
 namespace {
-
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string Base64(const unsigned char* bytes, size_t count) {
     std::string text(4 * ((count + 2) / 3), '\0');
@@ -68,7 +65,7 @@ EVP_PKEY* PublicKeyFromBase64(std::string_view publicKey) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-    std::ifstream in(PathOf(path), std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -115,7 +112,7 @@ std::shared_ptr<const SealKey> SealKey::LoadOrMake(const std::string& folder, st
             return std::shared_ptr<const SealKey>(new SealKey(key));
         }
         std::error_code made;
-        std::filesystem::create_directories(PathOf(folder), made);
+        std::filesystem::create_directories(Utf8Path(folder), made);
         EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
         if (!key) {
             error = OpenSslError();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "json/json_text.h"
+#include "platform/utf8_path.h"
 #include "recording/part_files.h"
 #include "seal/chain_reader.h"
 #include "seal/seal_key.h"
@@ -15,10 +16,6 @@
 
 namespace quorvel {
 namespace {
-
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string FileNameOf(const std::string& path) {
     const size_t folder = path.find_last_of("/\\");
@@ -32,7 +29,7 @@ std::string FolderOf(const std::string& path) {
 
 bool Exists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(PathOf(path), error);
+    return std::filesystem::is_regular_file(Utf8Path(path), error);
 }
 
 bool EndsWith(const std::string& text, std::string_view end) {
@@ -82,7 +79,7 @@ class Verification {
 
   private:
     bool ReadSeal() {
-        std::ifstream in(PathOf(sealPath_), std::ios::binary);
+        std::ifstream in(Utf8Path(sealPath_), std::ios::binary);
         if (!in) {
             Broken(sealName_ + ": no seal beside the recording");
             return false;
@@ -128,7 +125,7 @@ class Verification {
     // Reads the file through, comparing it at each of its seal's lines.
     void CheckFile(const std::string& name) {
         const std::vector<Entry>& entries = run_.entries[name];
-        std::ifstream in(PathOf(folder_ + name), std::ios::binary);
+        std::ifstream in(Utf8Path(folder_ + name), std::ios::binary);
         if (!in) {
             Broken(name + ": missing");
             return;
@@ -221,7 +218,7 @@ class Verification {
 
     // The first and the last record's date and time as they stand in the files.
     std::string RecordTime(const std::string& name, bool first, uint64_t end) const {
-        std::ifstream in(PathOf(folder_ + name), std::ios::binary);
+        std::ifstream in(Utf8Path(folder_ + name), std::ios::binary);
         constexpr uint64_t kLook = 4096;
         const uint64_t start = first || end < kLook ? 0 : end - kLook;
         in.seekg(static_cast<std::streamoff>(start));

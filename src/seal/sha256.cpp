@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/utf8_path.h"
+
 namespace quorvel {
 
 struct Sha256::Context {
@@ -72,8 +74,7 @@ std::string HexOf(const Sha256Digest& digest) {
 }
 
 std::optional<std::pair<std::string, uint64_t>> FileSha256Hex(const std::string& path) {
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                     std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     if (!in) return std::nullopt;
     Sha256 sha;
     uint64_t bytes = 0;

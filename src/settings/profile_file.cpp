@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/utf8_path.h"
+
 namespace quorvel {
 namespace {
 
@@ -65,14 +67,10 @@ void FindSection(const std::vector<std::string>& lines, const std::string& secti
 
 }  // namespace
 
-std::filesystem::path FilePath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 bool ProfileFile::Exists() const {
-    std::ifstream in(FilePath(path_));
+    std::ifstream in(Utf8Path(path_));
     return in.good();
 }
 
@@ -84,7 +82,7 @@ ProfileFile ProfileFile::Snapshot() const {
 
 bool ProfileFile::TooLarge() const {
     std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(FilePath(path_), error);
+    const uintmax_t size = std::filesystem::file_size(Utf8Path(path_), error);
     return !error && size > kMaxBytes;
 }
 
@@ -95,7 +93,7 @@ ProfileFile::Content ProfileFile::Load() const {
         content.refused = true;
         return content;
     }
-    std::ifstream in(FilePath(path_), std::ios::binary);
+    std::ifstream in(Utf8Path(path_), std::ios::binary);
     std::string text(std::istreambuf_iterator<char>(in), {});
     if (text.rfind("\xFF\xFE", 0) == 0) {
         content.encoding = Encoding::Utf16;
@@ -119,7 +117,7 @@ bool ProfileFile::Store(const Content& content) const {
     if (content.refused) return false;
     // A link stays a link: the new file takes its target's place.
     std::error_code linkError;
-    std::filesystem::path target = FilePath(path_);
+    std::filesystem::path target = Utf8Path(path_);
     if (std::filesystem::is_symlink(target, linkError)) {
         target = std::filesystem::weakly_canonical(target, linkError);
         if (linkError) return false;

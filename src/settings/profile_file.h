@@ -75,11 +75,6 @@ bool ParseProfileInteger(const std::string& text, int32_t& value);
 // it returns (rename; MoveFileExW on Windows). false, with `fresh` left, when it cannot.
 bool ReplaceWithNewFile(const std::string& fresh, const std::string& target);
 
-// A UTF-8 path as the file functions take it. On Windows they open it with the
-// wide-character API: in the ANSI code page a folder such as C:\Users\Michał would never be
-// found.
-std::filesystem::path FilePath(const std::string& utf8);
-
 // Between UTF-16 little-endian bytes and UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16LeToUtf8(std::string_view bytes);
 std::string Utf8ToUtf16Le(std::string_view utf8);
